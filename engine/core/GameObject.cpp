@@ -1,0 +1,49 @@
+#include "engine/core/GameObject.hpp"
+
+#include "engine/core/Engine.hpp"
+
+namespace engine {
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+    return Engine::Current().CreateGameObject(std::move(name), parent);
+}
+
+GameObject::GameObject(Engine& engine, std::string name, bool isTemplate)
+    : engine_(&engine), name_(std::move(name)), isTemplate_(isTemplate) {}
+
+GameObject::~GameObject() {
+    // Components go first, last added first, while the object is still whole.
+    while (!components_.empty()) components_.pop_back();
+}
+
+void GameObject::SetTag(std::string t) { tag_ = std::move(t); }
+
+void GameObject::SetLayer(int layer) {
+    if (layer >= 0 && layer < 32) layer_ = layer;
+}
+
+Component* GameObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->gameObject_ = this;
+    raw->isBehaviour_ = dynamic_cast<Behaviour*>(raw) != nullptr;
+    components_.push_back(std::move(c));
+    if (!isTemplate_) engine_->RegisterComponent(raw);
+    return raw;
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* p = transform_ ? transform_->parent() : nullptr;
+    activeInHierarchy_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    if (transform_)
+        for (Transform* child : transform_->children()) child->gameObject()->RefreshActiveInHierarchy();
+}
+
+void GameObject::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    const bool was = activeInHierarchy_;
+    activeSelf_ = value;
+    RefreshActiveInHierarchy();
+    if (!isTemplate_ && was != activeInHierarchy_) engine_->OnActiveChanged(this, was);
+}
+
+}  // namespace engine

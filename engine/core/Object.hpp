@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object;
+
+// Shared by an object and every Ref to it; cleared when the object is really destroyed.
+struct ObjectHandle {
+    Object* object = nullptr;
+};
+
+// Base of everything the engine owns and a Ref can point to: game objects, components, assets.
+class Object {
+public:
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object();
+
+    int GetInstanceID() const { return id_; }
+    const std::shared_ptr<ObjectHandle>& handle() const { return handle_; }
+    // True once Destroy was asked for (the object still lives until the end of the frame).
+    bool IsDestroyPending() const { return destroyPending_; }
+
+protected:
+    Object();
+
+private:
+    friend class Engine;
+    std::shared_ptr<ObjectHandle> handle_;
+    int id_;
+    bool destroyPending_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,479 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Asset.hpp"
+#include "engine/core/Color.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/Quaternion.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Vector3.hpp"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// Maps the objects of a copied tree to their copies, so that references inside it follow.
+class CloneMap {
+public:
+    void Add(const Object* from, Object* to) { map_[from] = to; }
+    // The copy of `o` when it is inside the copied tree, otherwise `o` itself.
+    Object* Remap(const Object* o) const {
+        auto it = map_.find(o);
+        return it == map_.end() ? const_cast<Object*>(o) : it->second;
+    }
+
+private:
+    std::unordered_map<const Object*, Object*> map_;
+};
+
+// What a field reader reports to and asks of the loader. The loader keeps the JSON path.
+class ReadContext {
+public:
+    virtual ~ReadContext() = default;
+    virtual void Error(const std::string& message) = 0;
+    virtual void PushPath(const std::string& segment) = 0;
+    virtual void PopPath() = 0;
+    // Resolves `reference` once every object of the file exists; `assign` returns false when
+    // the object found is not of the wanted type.
+    virtual void DeferReference(const std::string& reference, const char* wantedType,
+                                std::function<bool(Object*)> assign) = 0;
+};
+
+// What a field writer asks of the saver or the development view.
+class WriteContext {
+public:
+    virtual ~WriteContext() = default;
+    virtual std::string ReferenceName(const Object* object) = 0;
+};
+
+struct PathScope {
+    PathScope(ReadContext& c, const std::string& s) : ctx(c) { ctx.PushPath(s); }
+    ~PathScope() { ctx.PopPath(); }
+    ReadContext& ctx;
+};
+
+// Names of an enumeration's values for content and the development view.
+template <class E>
+struct EnumNames;  // specialise with: static constexpr std::pair<E, const char*> values[] = {...};
+
+template <class T>
+concept HasEnumNames = requires { EnumNames<T>::values; };
+
+template <class R>
+class RecordBuilder;
+template <class R>
+concept Reflectable = requires(RecordBuilder<R>& b) { R::Reflect(b); };
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+
+// Reading, writing and copying one value type. Specialised below for the types content uses.
+template <class T, class Enable = void>
+struct FieldCodec;
+
+// Field descriptions shared by components and plain records.
+struct FieldInfo {
+    enum Marker : uint32_t { None = 0, ReadOnly = 1, Range = 2, Hidden = 4, Min = 8 };
+    std::string name;
+    std::string typeName;
+    uint32_t markers = None;
+    float rangeMin = 0.0f;
+    float rangeMax = 0.0f;
+    std::string tooltip;
+    // `self` is the component or record holding the field.
+    std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
+    std::function<Json(const void* self, WriteContext& ctx)> write;
+    std::function<void(const void* from, void* to, const CloneMap& map)> copy;
+    // Numeric value for range sliders; empty for non-numeric fields.
+    std::function<double(const void* self)> getNumber;
+    std::function<void(void* self, double value)> setNumber;
+};
+
+template <class Owner>
+class FieldBuilder {
+public:
+    explicit FieldBuilder(FieldInfo& f) : f_(&f) {}
+    FieldBuilder& ReadOnly() {
+        f_->markers |= FieldInfo::ReadOnly;
+        return *this;
+    }
+    FieldBuilder& Hidden() {
+        f_->markers |= FieldInfo::Hidden;
+        return *this;
+    }
+    // Authored values outside [lo, hi] are refused; the development view shows a slider.
+    FieldBuilder& Range(float lo, float hi) {
+        f_->markers |= FieldInfo::Range;
+        f_->rangeMin = lo;
+        f_->rangeMax = hi;
+        return *this;
+    }
+    // Authored values below lo are refused.
+    FieldBuilder& Min(float lo) {
+        f_->markers |= FieldInfo::Min;
+        f_->rangeMin = lo;
+        return *this;
+    }
+    FieldBuilder& Tooltip(std::string t) {
+        f_->tooltip = std::move(t);
+        return *this;
+    }
+
+private:
+    FieldInfo* f_;
+};
+
+void CheckNumericLimits(const FieldInfo& f, double value, ReadContext& ctx);
+
+template <class Owner, class C, class M>
+FieldInfo MakeField(const std::string& name, M C::*member) {
+    static_assert(std::is_base_of_v<C, Owner>);
+    FieldInfo f;
+    f.name = name;
+    f.typeName = FieldCodec<M>::TypeName();
+    f.read = [member, name](void* self, const Json& v, ReadContext& ctx) {
+        M value = static_cast<Owner*>(self)->*member;
+        if (FieldCodec<M>::Read(v, value, ctx)) static_cast<Owner*>(self)->*member = value;
+    };
+    f.write = [member](const void* self, WriteContext& ctx) {
+        return FieldCodec<M>::Write(static_cast<const Owner*>(self)->*member, ctx);
+    };
+    f.copy = [member](const void* from, void* to, const CloneMap& map) {
+        FieldCodec<M>::Copy(static_cast<const Owner*>(from)->*member,
+                            static_cast<Owner*>(to)->*member, map);
+    };
+    if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
+        f.getNumber = [member](const void* self) {
+            return static_cast<double>(static_cast<const Owner*>(self)->*member);
+        };
+        f.setNumber = [member](void* self, double v) {
+            static_cast<Owner*>(self)->*member = static_cast<M>(v);
+        };
+    }
+    return f;
+}
+
+// Describes a plain record (FloatRange, LevelData...): its fields by name.
+template <class R>
+class RecordBuilder {
+public:
+    template <class C, class M>
+    FieldBuilder<R> Field(const std::string& name, M C::*member) {
+        fields_.push_back(MakeField<R>(name, member));
+        return FieldBuilder<R>(fields_.back());
+    }
+    std::vector<FieldInfo>& fields() { return fields_; }
+
+private:
+    std::vector<FieldInfo> fields_;
+};
+
+template <class R>
+const std::vector<FieldInfo>& RecordFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        RecordBuilder<R> b;
+        R::Reflect(b);
+        return std::move(b.fields());
+    }();
+    return fields;
+}
+
+// Reads a JSON object into the fields of `self`: unknown fields and bad values are errors, absent
+// fields keep their defaults.
+void ReadFields(const std::vector<FieldInfo>& fields, void* self, const Json& object,
+                ReadContext& ctx, const char* what);
+
+// A component type: how to make it, its fields and its commands.
+struct TypeInfo {
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    bool isAsset = false;
+    std::function<std::unique_ptr<Object>()> create;
+    std::vector<FieldInfo> fields;
+    struct Command {
+        std::string name;
+        std::function<void(void* self)> invoke;
+    };
+    std::vector<Command> commands;
+    // Component* or Asset* from the created Object.
+    std::function<void*(Object*)> self;
+
+    const FieldInfo* FindField(const std::string& n) const {
+        for (const auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+    template <class C, class M>
+    FieldBuilder<T> Field(const std::string& name, M C::*member) {
+        info_.fields.push_back(MakeField<T>(name, member));
+        return FieldBuilder<T>(info_.fields.back());
+    }
+    TypeBuilder& Command(const std::string& name, void (T::*method)()) {
+        info_.commands.push_back(
+            {name, [method](void* self) { (static_cast<T*>(self)->*method)(); }});
+        return *this;
+    }
+    TypeBuilder& Command(const std::string& name, std::function<void(T&)> fn) {
+        info_.commands.push_back({name, [fn](void* self) { fn(*static_cast<T*>(self)); }});
+        return *this;
+    }
+    TypeInfo& info() { return info_; }
+
+private:
+    TypeInfo& info_;
+};
+
+template <class T>
+concept HasTypeReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+
+// One registry for loading, validation, copying and the development view.
+class Registry {
+public:
+    static Registry& Instance();
+
+    // Registers T under `name` (idempotent), with T::Reflect(TypeBuilder<T>&) when T has one.
+    template <class T>
+    TypeInfo& Register(const std::string& name) {
+        if (TypeInfo* existing = Find(std::type_index(typeid(T)))) return *existing;
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->type = std::type_index(typeid(T));
+        info->isAsset = std::is_base_of_v<Asset, T>;
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            info->create = [] { return std::unique_ptr<Object>(new T()); };
+        info->self = [](Object* o) -> void* { return static_cast<void*>(dynamic_cast<T*>(o)); };
+        if constexpr (HasTypeReflect<T>) {
+            TypeBuilder<T> b(*info);
+            T::Reflect(b);
+        }
+        return Add(std::move(info));
+    }
+    // Adds the fields of a registered base to a derived type's entry (call in the derived Reflect).
+    TypeInfo* Find(const std::string& name) const;
+    TypeInfo* Find(std::type_index type) const;
+    TypeInfo* FindFor(const Object& object) const { return Find(std::type_index(typeid(object))); }
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+    std::vector<std::unique_ptr<TypeInfo>> types_;
+    std::unordered_map<std::string, TypeInfo*> byName_;
+    std::unordered_map<std::type_index, TypeInfo*> byType_;
+};
+
+// --- codecs -------------------------------------------------------------------------------
+
+template <>
+struct FieldCodec<bool> {
+    static const char* TypeName() { return "boolean"; }
+    static bool Read(const Json& j, bool& out, ReadContext& ctx);
+    static Json Write(bool v, WriteContext&) { return v; }
+    static void Copy(bool a, bool& b, const CloneMap&) { b = a; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static const char* TypeName() { return "integer"; }
+    static bool Read(const Json& j, T& out, ReadContext& ctx) {
+        if (!j.is_number_integer() &&
+            !(j.is_number_float() && j.get<double>() == static_cast<double>(j.get<long long>()))) {
+            ctx.Error("expected an integer, got " + std::string(j.type_name()));
+            return false;
+        }
+        out = static_cast<T>(j.get<long long>());
+        return true;
+    }
+    static Json Write(T v, WriteContext&) { return v; }
+    static void Copy(T a, T& b, const CloneMap&) { b = a; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static const char* TypeName() { return "number"; }
+    static bool Read(const Json& j, T& out, ReadContext& ctx) {
+        if (!j.is_number()) {
+            ctx.Error("expected a number, got " + std::string(j.type_name()));
+            return false;
+        }
+        out = static_cast<T>(j.get<double>());
+        return true;
+    }
+    static Json Write(T v, WriteContext&) { return v; }
+    static void Copy(T a, T& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static const char* TypeName() { return "string"; }
+    static bool Read(const Json& j, std::string& out, ReadContext& ctx);
+    static Json Write(const std::string& v, WriteContext&) { return v; }
+    static void Copy(const std::string& a, std::string& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<Vector3> {
+    static const char* TypeName() { return "vector [x, y, z]"; }
+    static bool Read(const Json& j, Vector3& out, ReadContext& ctx);
+    static Json Write(const Vector3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
+    static void Copy(const Vector3& a, Vector3& b, const CloneMap&) { b = a; }
+};
+
+// Rotations are authored as Euler angles in degrees.
+template <>
+struct FieldCodec<Quaternion> {
+    static const char* TypeName() { return "Euler angles [x, y, z]"; }
+    static bool Read(const Json& j, Quaternion& out, ReadContext& ctx);
+    static Json Write(const Quaternion& q, WriteContext&);
+    static void Copy(const Quaternion& a, Quaternion& b, const CloneMap&) { b = a; }
+};
+
+template <>
+struct FieldCodec<Color> {
+    static const char* TypeName() { return "colour \"#RRGGBB[AA]\" or [r, g, b, a]"; }
+    static bool Read(const Json& j, Color& out, ReadContext& ctx);
+    static Json Write(const Color& c, WriteContext&) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static void Copy(const Color& a, Color& b, const CloneMap&) { b = a; }
+};
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E>>> {
+    static const char* TypeName() { return "enumeration name"; }
+    static bool Read(const Json& j, E& out, ReadContext& ctx) {
+        if (j.is_string()) {
+            for (const auto& [value, name] : EnumNames<E>::values)
+                if (j.get<std::string>() == name) {
+                    out = value;
+                    return true;
+                }
+        } else if (j.is_number_integer()) {
+            for (const auto& [value, name] : EnumNames<E>::values)
+                if (static_cast<long long>(value) == j.get<long long>()) {
+                    out = value;
+                    return true;
+                }
+        }
+        std::string names;
+        for (const auto& [value, name] : EnumNames<E>::values)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        ctx.Error("expected one of " + names + ", got " + j.dump());
+        return false;
+    }
+    static Json Write(E v, WriteContext&) {
+        for (const auto& [value, name] : EnumNames<E>::values)
+            if (value == v) return name;
+        return static_cast<long long>(v);
+    }
+    static void Copy(E a, E& b, const CloneMap&) { b = a; }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static const char* TypeName() { return "array"; }
+    static bool Read(const Json& j, std::vector<T>& out, ReadContext& ctx) {
+        if (!j.is_array()) {
+            ctx.Error("expected an array, got " + std::string(j.type_name()));
+            return false;
+        }
+        out.clear();
+        out.resize(j.size());
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            PathScope scope(ctx, "[" + std::to_string(i) + "]");
+            ok = FieldCodec<T>::Read(j[i], out[i], ctx) && ok;
+        }
+        return ok;
+    }
+    static Json Write(const std::vector<T>& v, WriteContext& ctx) {
+        Json a = Json::array();
+        for (const auto& e : v) a.push_back(FieldCodec<T>::Write(e, ctx));
+        return a;
+    }
+    static void Copy(const std::vector<T>& a, std::vector<T>& b, const CloneMap& map) {
+        b.resize(a.size());
+        for (size_t i = 0; i < a.size(); ++i) FieldCodec<T>::Copy(a[i], b[i], map);
+    }
+};
+
+// A reference: a path inside the file ("Body/Hand:SkinnedMeshRenderer"), a template name or an
+// asset name; resolved once every object of the file exists. null clears it.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static const char* TypeName() { return "reference"; }
+    static bool Read(const Json& j, Ref<T>& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!j.is_string()) {
+            ctx.Error("expected a reference string, got " + std::string(j.type_name()));
+            return false;
+        }
+        Ref<T>* slot = &out;
+        ctx.DeferReference(j.get<std::string>(), typeid(T).name(), [slot](Object* o) {
+            if (!o) {
+                slot->reset();
+                return true;
+            }
+            T* t = dynamic_cast<T*>(o);
+            if (!t) return false;
+            *slot = Ref<T>::FromObject(t, o);
+            return true;
+        });
+        return true;
+    }
+    static Json Write(const Ref<T>& r, WriteContext& ctx) {
+        if (!r) return nullptr;
+        return ctx.ReferenceName(dynamic_cast<const Object*>(r.get()));
+    }
+    static void Copy(const Ref<T>& a, Ref<T>& b, const CloneMap& map) {
+        T* p = a.get();
+        if (!p) {
+            b.reset();
+            return;
+        }
+        const Object* o = dynamic_cast<const Object*>(p);
+        Object* mapped = map.Remap(o);
+        b = Ref<T>::FromObject(dynamic_cast<T*>(mapped), mapped);
+    }
+};
+
+// Plain records with a static Reflect(RecordBuilder<R>&).
+template <class R>
+struct FieldCodec<R, std::enable_if_t<Reflectable<R>>> {
+    static const char* TypeName() { return "object"; }
+    static bool Read(const Json& j, R& out, ReadContext& ctx) {
+        if (!j.is_object()) {
+            ctx.Error("expected an object, got " + std::string(j.type_name()));
+            return false;
+        }
+        ReadFields(RecordFields<R>(), &out, j, ctx, "record");
+        return true;
+    }
+    static Json Write(const R& v, WriteContext& ctx) {
+        Json o = Json::object();
+        for (const auto& f : RecordFields<R>()) o[f.name] = f.write(&v, ctx);
+        return o;
+    }
+    static void Copy(const R& a, R& b, const CloneMap& map) {
+        for (const auto& f : RecordFields<R>()) f.copy(&a, &b, map);
+    }
+};
+
+}  // namespace engine
