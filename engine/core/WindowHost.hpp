@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+struct WindowOptions {
+    int width = 540;
+    int height = 960;
+    std::string title = "Bridgewood";
+    bool devViewAvailable = true;
+};
+
+// The desktop window, its GPU renderer, SDL input and the development view. It lives in a
+// module that the host loads only for windowed runs, so a headless run needs neither SDL video
+// nor GL. Rendering itself runs as an engine system inside Engine::Frame.
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // Opens the window and GL context and plugs the renderer, UI drawing and SDL pointer input
+    // into the engine; false with a message (no display, no GL 3.3) otherwise.
+    virtual bool Open(Engine& engine, const WindowOptions& options, std::string& error) = 0;
+    // Handles window events; false once the user closed the window.
+    virtual bool PollEvents() = 0;
+    // Shows the frame rendered by the last Engine::Frame.
+    virtual void Present() = 0;
+    // Writes the frame rendered by the last Engine::Frame as a PNG (folders created as needed).
+    virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
+    virtual void Close() = 0;
+};
+
+// The module exports this function with C linkage.
+using CreateWindowHostFn = WindowHost* (*)();
+inline constexpr const char* kCreateWindowHostSymbol = "bridgewood_create_window_host";
+
+}  // namespace engine
