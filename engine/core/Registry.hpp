@@ -208,6 +208,9 @@ struct TypeInfo {
     std::vector<Command> commands;
     // Component* or Asset* from the created Object.
     std::function<void*(Object*)> self;
+    // Set for types that read their whole JSON themselves (controllers, meshes) through
+    // `void ReadJson(const Json&, ReadContext&)`, instead of field by field.
+    std::function<void(void* self, const Json& value, ReadContext& ctx)> readCustom;
 
     const FieldInfo* FindField(const std::string& n) const {
         for (const auto& f : fields)
@@ -242,6 +245,8 @@ private:
 
 template <class T>
 concept HasTypeReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+template <class T>
+concept HasReadJson = requires(T& t, const Json& j, ReadContext& c) { t.ReadJson(j, c); };
 
 // One registry for loading, validation, copying and the development view.
 class Registry {
@@ -263,9 +268,12 @@ public:
             TypeBuilder<T> b(*info);
             T::Reflect(b);
         }
+        if constexpr (HasReadJson<T>)
+            info->readCustom = [](void* self, const Json& j, ReadContext& ctx) {
+                static_cast<T*>(self)->ReadJson(j, ctx);
+            };
         return Add(std::move(info));
     }
-    // Adds the fields of a registered base to a derived type's entry (call in the derived Reflect).
     TypeInfo* Find(const std::string& name) const;
     TypeInfo* Find(std::type_index type) const;
     TypeInfo* FindFor(const Object& object) const { return Find(std::type_index(typeid(object))); }
