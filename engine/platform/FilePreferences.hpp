@@ -1,0 +1,58 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/platform/Preferences.hpp"
+
+namespace engine {
+
+// Preferences kept in a JSON object file, e.g. {"CurrentLevel": 3, "FirstRunDate": "..."}.
+//
+// Every change is on the disk before the call returns, written atomically (see
+// WriteFileAtomically). A missing file is a fresh store. A file that cannot be read or parsed, or
+// that is not an object of integers and strings, is moved aside to `<name>.corrupt` (or
+// `<name>.2.corrupt` and so on, never replacing an earlier one), a warning names it and the reason,
+// and the store starts empty.
+//
+// When a write fails the error is logged and the value is kept in memory; the next change writes
+// everything again. When the file cannot be moved aside it is never written, so nothing is lost.
+class FilePreferences : public PreferencesStore {
+public:
+    explicit FilePreferences(std::filesystem::path path);
+
+    int GetInt(const std::string& key, int defaultValue = 0) override;
+    void SetInt(const std::string& key, int value) override;
+    std::string GetString(const std::string& key, const std::string& defaultValue = "") override;
+    void SetString(const std::string& key, const std::string& value) override;
+    bool HasKey(const std::string& key) override;
+    void DeleteKey(const std::string& key) override;
+    void DeleteAll() override;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // False while the disk lags behind memory (the last write failed, or the file is not ours to
+    // write).
+    bool IsSaved() const { return saved_; }
+
+private:
+    void Load();
+    void MoveAside(const std::string& reason);
+    void Save();
+
+    std::filesystem::path path_;
+    MemoryPreferences memory_;
+    bool saved_ = true;
+    bool writable_ = true;
+};
+
+struct PreferencesParseResult {
+    bool ok = false;
+    PreferenceMap entries;
+    std::string error;  // what is wrong, when !ok
+};
+
+// Reads the text of a preferences file; exposed so tools can validate a file without loading it.
+PreferencesParseResult ParsePreferences(const std::string& text);
+std::string SerializePreferences(const PreferenceMap& entries);
+
+}  // namespace engine

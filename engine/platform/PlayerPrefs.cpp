@@ -1,0 +1,50 @@
+#include "engine/platform/PlayerPrefs.hpp"
+
+namespace engine {
+
+namespace {
+
+std::shared_ptr<PreferencesStore>& Current() {
+    static std::shared_ptr<PreferencesStore> store = std::make_shared<MemoryPreferences>();
+    return store;
+}
+
+}  // namespace
+
+int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+    return Store().GetInt(key, defaultValue);
+}
+
+void PlayerPrefs::SetInt(const std::string& key, int value) {
+    Store().SetInt(key, value);
+}
+
+std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+    return Store().GetString(key, defaultValue);
+}
+
+void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+    Store().SetString(key, value);
+}
+
+bool PlayerPrefs::HasKey(const std::string& key) {
+    return Store().HasKey(key);
+}
+
+void PlayerPrefs::DeleteKey(const std::string& key) {
+    Store().DeleteKey(key);
+}
+
+void PlayerPrefs::DeleteAll() {
+    Store().DeleteAll();
+}
+
+void PlayerPrefs::SetStore(std::shared_ptr<PreferencesStore> store) {
+    Current() = store ? std::move(store) : std::make_shared<MemoryPreferences>();
+}
+
+PreferencesStore& PlayerPrefs::Store() {
+    return *Current();
+}
+
+}  // namespace engine
