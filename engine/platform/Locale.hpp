@@ -33,7 +33,8 @@ std::string FormatGroupedWhole(double value, const std::locale& locale);
 
 // Reads a number written with the locale's decimal separator, optionally with its thousands
 // separator in the integer part, a sign and an exponent; blanks around it are ignored. Also reads
-// what FormatGeneral writes for infinities and NaN.
+// what FormatGeneral writes for infinities and NaN. A value beyond the range of a double is
+// refused.
 std::optional<double> TryParseNumber(std::string_view text, const std::locale& locale);
 // As TryParseNumber, but throws NumberFormatError (quoting the text) when it is not a number.
 double ParseNumber(std::string_view text, const std::locale& locale);

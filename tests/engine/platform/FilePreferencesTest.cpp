@@ -107,7 +107,9 @@ TEST_F(FilePreferencesTest, AWriterKilledMidWayNeverLeavesABrokenFile) {
             prefs.SetString("Text", std::to_string(i) + padding);
             prefs.SetInt("Counter", i);
             if (i == 0) {
-                ::write(ready[1], "r", 1);
+                if (::write(ready[1], "r", 1) != 1) {
+                    ::_exit(1);
+                }
                 ::close(ready[1]);
             }
         }
