@@ -15,8 +15,15 @@ namespace {
 
 using nlohmann::json;
 
+// Built piece by piece: GCC 12 gives a false -Wrestrict warning on "'" + text in optimised builds.
 std::string Quoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
+    const std::string text = path.string();
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('\'');
+    quoted.append(text);
+    quoted.push_back('\'');
+    return quoted;
 }
 
 bool FitsInt(const json& value) {
@@ -127,7 +134,11 @@ void FilePreferences::MoveAside(const std::string& reason) {
     std::error_code ec;
     for (int n = 1;; ++n) {
         aside = path_;
-        aside += n == 1 ? std::string(".corrupt") : "." + std::to_string(n) + ".corrupt";
+        if (n > 1) {
+            aside += '.';
+            aside += std::to_string(n);
+        }
+        aside += ".corrupt";
         if (!std::filesystem::exists(aside, ec) && !ec) {
             break;
         }
