@@ -22,17 +22,26 @@ std::vector<Camera*>& Camera::All() {
     return cameras;
 }
 
-void Camera::OnEnable() { All().push_back(this); }
-void Camera::OnDisable() { std::erase(All(), this); }
-Camera::~Camera() { std::erase(All(), this); }
+void Camera::OnEnable() {
+    All().push_back(this);
+}
+void Camera::OnDisable() {
+    std::erase(All(), this);
+}
+Camera::~Camera() {
+    std::erase(All(), this);
+}
 
 Camera* Camera::main() {
     Engine* e = Engine::CurrentOrNull();
     Camera* first = nullptr;
     for (Camera* c : All()) {
-        if (&c->gameObject()->engine() != e) continue;
-        if (c->CompareTag("MainCamera")) return c;
-        if (!first) first = c;
+        if (&c->gameObject()->engine() != e)
+            continue;
+        if (c->CompareTag("MainCamera"))
+            return c;
+        if (!first)
+            first = c;
     }
     return first;
 }
@@ -83,7 +92,8 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 
 Ray Camera::ViewportPointToRay(const Vector3& vp) const {
     const Vector3 nearPoint = ViewportToWorldPoint({vp.x, vp.y, nearClipPlane});
-    if (orthographic) return Ray(nearPoint, transform()->forward());
+    if (orthographic)
+        return Ray(nearPoint, transform()->forward());
     return Ray(nearPoint, nearPoint - transform()->position());
 }
 

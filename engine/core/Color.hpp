@@ -28,12 +28,8 @@ struct Color {
                 x.a + (y.a - x.a) * t};
     }
     constexpr Color operator*(float s) const { return {r * s, g * s, b * s, a * s}; }
-    constexpr Color operator*(const Color& o) const {
-        return {r * o.r, g * o.g, b * o.b, a * o.a};
-    }
-    constexpr Color operator+(const Color& o) const {
-        return {r + o.r, g + o.g, b + o.b, a + o.a};
-    }
+    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
+    constexpr Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
     constexpr bool operator==(const Color& o) const {
         return r == o.r && g == o.g && b == o.b && a == o.a;
     }

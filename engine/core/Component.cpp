@@ -5,10 +5,18 @@
 
 namespace engine {
 
-Transform* Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name(); }
-const std::string& Component::tag() const { return gameObject_->tag(); }
-bool Component::CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
+Transform* Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
+const std::string& Component::tag() const {
+    return gameObject_->tag();
+}
+bool Component::CompareTag(std::string_view t) const {
+    return gameObject_->CompareTag(t);
+}
 bool Component::IsActiveAndEnabled() const {
     return gameObject_ && gameObject_->activeInHierarchy() && IsEnabled();
 }
@@ -16,10 +24,12 @@ bool Component::IsActiveAndEnabled() const {
 Behaviour::Behaviour() {}
 
 void Behaviour::SetEnabled(bool value) {
-    if (enabled_ == value) return;
+    if (enabled_ == value)
+        return;
     enabled_ = value;
     GameObject* go = gameObject();
-    if (go && !go->IsTemplate()) go->engine().OnEnabledChanged(this);
+    if (go && !go->IsTemplate())
+        go->engine().OnEnabledChanged(this);
 }
 
 }  // namespace engine

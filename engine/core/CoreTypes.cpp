@@ -5,6 +5,8 @@
 
 namespace engine {
 
-void RegisterCoreTypes() { Registry::Instance().Register<Camera>("Camera"); }
+void RegisterCoreTypes() {
+    Registry::Instance().Register<Camera>("Camera");
+}
 
 }  // namespace engine

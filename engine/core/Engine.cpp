@@ -28,33 +28,43 @@ void ForEachInTree(GameObject* root, F&& f) {
     f(root);
     // Copy: a callback may reparent or add children.
     const std::vector<Transform*> children = root->transform()->children();
-    for (Transform* c : children) ForEachInTree(c->gameObject(), f);
+    for (Transform* c : children)
+        ForEachInTree(c->gameObject(), f);
 }
 }  // namespace
 
-Engine::Engine() : previous_(g_current) { g_current = this; }
+Engine::Engine() : previous_(g_current) {
+    g_current = this;
+}
 
 Engine::~Engine() {
     CurrentScope scope(this);
     quitting_ = true;
-    for (GameObject* root : RootObjects()) DestroyObjectTree(root);
-    for (auto& r : routines_) KillRoutine(*r);
+    for (GameObject* root : RootObjects())
+        DestroyObjectTree(root);
+    for (auto& r : routines_)
+        KillRoutine(*r);
     SweepRoutines();
     templates_.clear();
     assets_.clear();
     systemsByType_.clear();
     systems_.clear();
-    if (g_current == this) g_current = previous_;
+    if (g_current == this)
+        g_current = previous_;
     // `scope` restores the engine that was current when the destructor began, unless it was us.
-    if (scope.previous == this) scope.previous = previous_;
+    if (scope.previous == this)
+        scope.previous = previous_;
 }
 
 Engine& Engine::Current() {
-    if (!g_current) throw std::logic_error("engine: no engine exists");
+    if (!g_current)
+        throw std::logic_error("engine: no engine exists");
     return *g_current;
 }
 
-Engine* Engine::CurrentOrNull() { return g_current; }
+Engine* Engine::CurrentOrNull() {
+    return g_current;
+}
 
 void Engine::SetScreenSize(int width, int height) {
     screenWidth_ = std::max(1, width);
@@ -64,7 +74,8 @@ void Engine::SetScreenSize(int width, int height) {
 // --- systems --------------------------------------------------------------------------------
 
 void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system) {
-    if (systemsByType_.count(type)) throw std::logic_error("engine: system added twice");
+    if (systemsByType_.count(type))
+        throw std::logic_error("engine: system added twice");
     systemsByType_[type] = system.get();
     systems_.push_back(std::move(system));
     std::stable_sort(systems_.begin(), systems_.end(),
@@ -94,7 +105,8 @@ void Engine::PollInput() {
             pointer_.down = true;
             pointer_.held = true;
         } else if (e.type == PointerEvent::Type::Up) {
-            if (pointer_.held || pointer_.down) pointer_.up = true;
+            if (pointer_.held || pointer_.down)
+                pointer_.up = true;
             pointer_.held = false;
         }
     }
@@ -102,7 +114,8 @@ void Engine::PollInput() {
 
 void Engine::Frame(float dt) {
     CurrentScope scope(this);
-    if (dt < 0.0f) dt = 0.0f;
+    if (dt < 0.0f)
+        dt = 0.0f;
     TimeState& t = time_;
     ++t.frameCount;
     t.unscaledDeltaTime = dt;
@@ -113,8 +126,10 @@ void Engine::Frame(float dt) {
 
     // 1-2. Input and UI.
     PollInput();
-    for (auto& s : systems_) s->OnInput();
-    for (auto& s : systems_) s->OnUI();
+    for (auto& s : systems_)
+        s->OnInput();
+    for (auto& s : systems_)
+        s->OnUI();
 
     // 3. Starts.
     RunPendingStarts();
@@ -123,16 +138,19 @@ void Engine::Frame(float dt) {
     t.accumulator += t.frameDeltaTime;
     while (t.accumulator + kTimeEpsilon >= t.fixedDeltaTime) {
         t.accumulator -= t.fixedDeltaTime;
-        if (t.accumulator < 0.0) t.accumulator = 0.0;
+        if (t.accumulator < 0.0)
+            t.accumulator = 0.0;
         t.inFixedTimeStep = true;
         t.deltaTime = t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         RunPendingStarts();
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i];
-            if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
+            if (c && c->started_ && c->IsActiveAndEnabled())
+                c->FixedUpdate();
         }
-        for (auto& s : systems_) s->OnFixedStep(t.fixedDeltaTime);
+        for (auto& s : systems_)
+            s->OnFixedStep(t.fixedDeltaTime);
         t.inFixedTimeStep = false;
         t.deltaTime = t.frameDeltaTime;
     }
@@ -140,24 +158,29 @@ void Engine::Frame(float dt) {
     // 5. Update.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
+        if (c && c->started_ && c->IsActiveAndEnabled())
+            c->Update();
     }
 
     // 6. Routines.
     RunRoutines(false);
 
     // 7-8. Tweens, animation.
-    for (auto& s : systems_) s->OnTweens(t.deltaTime, t.unscaledDeltaTime);
-    for (auto& s : systems_) s->OnAnimation(t.deltaTime);
+    for (auto& s : systems_)
+        s->OnTweens(t.deltaTime, t.unscaledDeltaTime);
+    for (auto& s : systems_)
+        s->OnAnimation(t.deltaTime);
 
     // 9. LateUpdate.
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+        if (c && c->started_ && c->IsActiveAndEnabled())
+            c->LateUpdate();
     }
 
     // 10. Render, then end-of-frame routines.
-    for (auto& s : systems_) s->OnRender();
+    for (auto& s : systems_)
+        s->OnRender();
     inEndOfFrame_ = true;
     RunRoutines(true);
     inEndOfFrame_ = false;
@@ -172,7 +195,8 @@ void Engine::Quit() {
     CurrentScope scope(this);
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->gameObject()->activeInHierarchy()) c->OnApplicationQuit();
+        if (c && c->gameObject()->activeInHierarchy())
+            c->OnApplicationQuit();
     }
 }
 
@@ -182,23 +206,27 @@ void Engine::RunPendingStarts() {
     bool any = false;
     for (size_t i = 0; i < count; ++i) {
         Component* c = pendingStart_[i];
-        if (!c) continue;
+        if (!c)
+            continue;
         if (c->started_) {
             pendingStart_[i] = nullptr;
             any = true;
             continue;
         }
-        if (!c->IsActiveAndEnabled()) continue;
+        if (!c->IsActiveAndEnabled())
+            continue;
         c->started_ = true;
         pendingStart_[i] = nullptr;
         any = true;
         c->Start();
     }
-    if (any) std::erase(pendingStart_, nullptr);
+    if (any)
+        std::erase(pendingStart_, nullptr);
 }
 
 void Engine::CompactLists() {
-    if (!listsDirty_) return;
+    if (!listsDirty_)
+        return;
     listsDirty_ = false;
     std::erase(components_, nullptr);
     std::erase(pendingStart_, nullptr);
@@ -225,22 +253,28 @@ GameObject* Engine::CreateGameObject(std::string name, Transform* parent) {
     return go;
 }
 
-GameObject* Engine::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
+GameObject* Engine::CreateTemplate(std::string name) {
+    return NewObject(std::move(name), nullptr, true);
+}
 
 GameObject* Engine::FindTemplate(std::string_view name) const {
     for (const auto& t : templates_)
-        if (t && !t->transform()->parent() && t->name() == name) return t.get();
+        if (t && !t->transform()->parent() && t->name() == name)
+            return t.get();
     return nullptr;
 }
 
 void Engine::RemoveTemplate(GameObject* root) {
-    if (!root || !root->IsTemplate()) return;
+    if (!root || !root->IsTemplate())
+        return;
     std::unordered_set<GameObject*> tree;
     ForEachInTree(root, [&](GameObject* o) { tree.insert(o); });
-    if (Transform* p = root->transform()->parent()) p->RemoveChild(root->transform());
+    if (Transform* p = root->transform()->parent())
+        p->RemoveChild(root->transform());
     std::vector<std::unique_ptr<GameObject>> doomed;
     for (auto& t : templates_)
-        if (tree.count(t.get())) doomed.push_back(std::move(t));
+        if (tree.count(t.get()))
+            doomed.push_back(std::move(t));
     std::erase_if(templates_, [](const auto& t) { return !t; });
 }
 
@@ -252,12 +286,14 @@ Asset* Engine::AddAsset(std::unique_ptr<Asset> asset) {
 
 Asset* Engine::FindAsset(std::string_view name) const {
     for (const auto& a : assets_)
-        if (a->name() == name) return a.get();
+        if (a->name() == name)
+            return a.get();
     return nullptr;
 }
 
 void Engine::RegisterComponent(Component* c) {
-    if (dynamic_cast<Transform*>(c)) return;
+    if (dynamic_cast<Transform*>(c))
+        return;
     components_.push_back(c);
     GameObject* go = c->gameObject();
     if (awakeSuspended_ == 0 && go->activeInHierarchy()) {
@@ -273,11 +309,13 @@ void Engine::RegisterComponent(Component* c) {
 
 void Engine::WakeTree(GameObject* root) {
     ForEachInTree(root, [this](GameObject* o) {
-        if (!o->activeInHierarchy()) return;
+        if (!o->activeInHierarchy())
+            return;
         // Index loop: an Awake may add components, which wake themselves.
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (dynamic_cast<Transform*>(c)) continue;
+            if (dynamic_cast<Transform*>(c))
+                continue;
             if (!c->awoken_) {
                 c->awoken_ = true;
                 pendingStart_.push_back(c);
@@ -294,11 +332,13 @@ void Engine::WakeTree(GameObject* root) {
 void Engine::AwakeTrees(const std::vector<GameObject*>& roots) {
     CurrentScope scope(this);
     for (GameObject* r : roots)
-        if (r) WakeTree(r);
+        if (r)
+            WakeTree(r);
 }
 
 void Engine::OnActiveChanged(GameObject* object, bool wasActiveInHierarchy) {
-    if (awakeSuspended_ > 0) return;
+    if (awakeSuspended_ > 0)
+        return;
     if (!wasActiveInHierarchy && object->activeInHierarchy()) {
         WakeTree(object);
     } else if (wasActiveInHierarchy && !object->activeInHierarchy()) {
@@ -318,11 +358,13 @@ void Engine::OnActiveChanged(GameObject* object, bool wasActiveInHierarchy) {
 void Engine::OnParentChanged(GameObject* object) {
     const bool was = object->activeInHierarchy();
     object->RefreshActiveInHierarchy();
-    if (!object->IsTemplate() && was != object->activeInHierarchy()) OnActiveChanged(object, was);
+    if (!object->IsTemplate() && was != object->activeInHierarchy())
+        OnActiveChanged(object, was);
 }
 
 void Engine::OnEnabledChanged(Component* c) {
-    if (awakeSuspended_ > 0 || !c->awoken_ || !c->gameObject()->activeInHierarchy()) return;
+    if (awakeSuspended_ > 0 || !c->awoken_ || !c->gameObject()->activeInHierarchy())
+        return;
     if (c->IsEnabled() && !c->enabledCalled_) {
         c->enabledCalled_ = true;
         c->OnEnable();
@@ -335,8 +377,10 @@ void Engine::OnEnabledChanged(Component* c) {
 int Engine::RootSiblingIndex(const GameObject* object) const {
     int index = 0;
     for (const auto& o : objects_) {
-        if (!o || o->transform()->parent()) continue;
-        if (o.get() == object) return index;
+        if (!o || o->transform()->parent())
+            continue;
+        if (o.get() == object)
+            return index;
         ++index;
     }
     return -1;
@@ -345,26 +389,30 @@ int Engine::RootSiblingIndex(const GameObject* object) const {
 std::vector<GameObject*> Engine::RootObjects() const {
     std::vector<GameObject*> out;
     for (const auto& o : objects_)
-        if (o && !o->transform()->parent()) out.push_back(o.get());
+        if (o && !o->transform()->parent())
+            out.push_back(o.get());
     return out;
 }
 
 size_t Engine::objectCount() const {
     size_t n = 0;
-    for (const auto& o : objects_) n += o != nullptr;
+    for (const auto& o : objects_)
+        n += o != nullptr;
     return n;
 }
 
 GameObject* Engine::Find(std::string_view name) const {
     for (const auto& o : objects_)
-        if (o && o->activeInHierarchy() && o->name() == name) return o.get();
+        if (o && o->activeInHierarchy() && o->name() == name)
+            return o.get();
     return nullptr;
 }
 
 std::vector<GameObject*> Engine::FindGameObjectsWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (const auto& o : objects_)
-        if (o && o->activeInHierarchy() && o->tag() == tag) out.push_back(o.get());
+        if (o && o->activeInHierarchy() && o->tag() == tag)
+            out.push_back(o.get());
     return out;
 }
 
@@ -379,8 +427,9 @@ struct CloneJob {
 }  // namespace
 
 static GameObject* CloneTree(Engine& engine, const GameObject* src, Transform* parent,
-                             CloneMap& map, std::vector<CloneJob>& jobs) {
-    GameObject* dst = engine.CreateGameObject(src->name(), parent);
+                             CloneMap& map, std::vector<CloneJob>& jobs, bool asTemplate = false) {
+    GameObject* dst = asTemplate && !parent ? engine.CreateTemplate(src->name())
+                                            : engine.CreateGameObject(src->name(), parent);
     dst->SetTag(src->tag());
     dst->SetLayer(src->layer());
     Transform* t = dst->transform();
@@ -390,15 +439,17 @@ static GameObject* CloneTree(Engine& engine, const GameObject* src, Transform* p
     map.Add(src, dst);
     map.Add(src->transform(), t);
     for (const auto& c : src->components()) {
-        if (dynamic_cast<const Transform*>(c.get())) continue;
+        if (dynamic_cast<const Transform*>(c.get()))
+            continue;
         const TypeInfo* info = Registry::Instance().FindFor(*c);
         if (!info || !info->create)
-            throw std::logic_error(std::string("Instantiate: component type ") +
-                                   typeid(*c).name() + " of '" + src->name() +
+            throw std::logic_error(std::string("Instantiate: component type ") + typeid(*c).name() +
+                                   " of '" + src->name() +
                                    "' is not registered and cannot be copied");
         std::unique_ptr<Object> made = info->create();
         auto* comp = dynamic_cast<Component*>(made.get());
-        if (!comp) throw std::logic_error("Instantiate: " + info->name + " is not a component");
+        if (!comp)
+            throw std::logic_error("Instantiate: " + info->name + " is not a component");
         made.release();
         if (auto* b = dynamic_cast<const Behaviour*>(c.get()))
             static_cast<Behaviour*>(comp)->SetEnabled(b->enabled());
@@ -415,7 +466,8 @@ static GameObject* CloneTree(Engine& engine, const GameObject* src, Transform* p
 
 GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* parent,
                                     const Vector3* position, const Quaternion* rotation) {
-    if (!original) throw std::invalid_argument("Instantiate: the original is null");
+    if (!original)
+        throw std::invalid_argument("Instantiate: the original is null");
     CurrentScope scope(this);
     GameObject* root;
     {
@@ -426,13 +478,39 @@ GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* paren
         for (const CloneJob& j : jobs) {
             const void* from = j.info->self(const_cast<Component*>(j.from));
             void* to = j.info->self(j.to);
-            for (const FieldInfo& f : j.info->fields) f.copy(from, to, map);
+            for (const FieldInfo& f : j.info->fields)
+                f.copy(from, to, map);
         }
-        if (position) root->transform()->SetPosition(*position);
-        if (rotation) root->transform()->SetRotation(*rotation);
+        if (position)
+            root->transform()->SetPosition(*position);
+        if (rotation)
+            root->transform()->SetRotation(*rotation);
     }
-    if (root->activeInHierarchy() && awakeSuspended_ == 0) WakeTree(root);
+    if (root->activeInHierarchy() && awakeSuspended_ == 0)
+        WakeTree(root);
     return root;
+}
+
+std::vector<GameObject*> Engine::CloneTrees(const std::vector<const GameObject*>& originals,
+                                            Transform* parent, bool asTemplates) {
+    CurrentScope scope(this);
+    AwakeSuspension suspend(*this);
+    CloneMap map;
+    std::vector<CloneJob> jobs;
+    std::vector<GameObject*> roots;
+    for (const GameObject* original : originals) {
+        if (!original)
+            throw std::invalid_argument("CloneTrees: an original is null");
+        roots.push_back(CloneTree(*this, original, parent, map, jobs, asTemplates));
+    }
+    // Fields last: a reference may point into a tree copied after the one holding it.
+    for (const CloneJob& j : jobs) {
+        const void* from = j.info->self(const_cast<Component*>(j.from));
+        void* to = j.info->self(j.to);
+        for (const FieldInfo& f : j.info->fields)
+            f.copy(from, to, map);
+    }
+    return roots;
 }
 
 GameObject* Engine::Instantiate(const GameObject* original, Transform* parent) {
@@ -447,7 +525,8 @@ GameObject* Engine::Instantiate(const GameObject* original, const Vector3& posit
 // --- destroy ----------------------------------------------------------------------------------
 
 void Engine::Destroy(Object* object, float delay) {
-    if (!object) return;
+    if (!object)
+        return;
     if (dynamic_cast<Transform*>(object)) {
         CoreLog(LogLevel::Error, "Destroy: a Transform cannot be destroyed; destroy its object");
         return;
@@ -456,13 +535,15 @@ void Engine::Destroy(Object* object, float delay) {
         delayedDestroys_.push_back({time_.time + delay, object->handle()});
         return;
     }
-    if (object->destroyPending_) return;
+    if (object->destroyPending_)
+        return;
     object->destroyPending_ = true;
     destroyQueue_.push_back(object);
 }
 
 void Engine::DestroyImmediate(Object* object) {
-    if (!object) return;
+    if (!object)
+        return;
     CurrentScope scope(this);
     DestroyNow(object);
 }
@@ -471,7 +552,8 @@ void Engine::ProcessDestruction() {
     if (!delayedDestroys_.empty()) {
         for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
             DelayedDestroy& d = delayedDestroys_[i];
-            if (!d.target) continue;
+            if (!d.target)
+                continue;
             if (!d.target->object) {
                 d.target.reset();
                 continue;
@@ -487,15 +569,18 @@ void Engine::ProcessDestruction() {
     std::vector<std::shared_ptr<ObjectHandle>> queue;
     while (!destroyQueue_.empty()) {
         queue.clear();
-        for (Object* o : destroyQueue_) queue.push_back(o->handle());
+        for (Object* o : destroyQueue_)
+            queue.push_back(o->handle());
         destroyQueue_.clear();
         for (auto& h : queue)
-            if (h->object) DestroyNow(h->object);
+            if (h->object)
+                DestroyNow(h->object);
     }
 }
 
 void Engine::NotifyDestroyed(Object* object) {
-    for (auto& s : systems_) s->OnObjectDestroyed(object);
+    for (auto& s : systems_)
+        s->OnObjectDestroyed(object);
 }
 
 void Engine::DestroyNow(Object* object) {
@@ -513,7 +598,8 @@ void Engine::DestroyNow(Object* object) {
 }
 
 void Engine::DestroyComponent(Component* c) {
-    if (dynamic_cast<Transform*>(c)) return;
+    if (dynamic_cast<Transform*>(c))
+        return;
     GameObject* go = c->gameObject();
     if (go->IsTemplate()) {
         std::erase_if(go->components_, [c](const auto& p) { return p.get() == c; });
@@ -523,20 +609,25 @@ void Engine::DestroyComponent(Component* c) {
         c->enabledCalled_ = false;
         c->OnDisable();
     }
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c)) StopRoutinesOf(mb);
-    if (c->awoken_) c->OnDestroy();
+    if (auto* mb = dynamic_cast<MonoBehaviour*>(c))
+        StopRoutinesOf(mb);
+    if (c->awoken_)
+        c->OnDestroy();
     NotifyDestroyed(c);
     for (auto& p : components_)
-        if (p == c) p = nullptr;
+        if (p == c)
+            p = nullptr;
     for (auto& p : pendingStart_)
-        if (p == c) p = nullptr;
+        if (p == c)
+            p = nullptr;
     listsDirty_ = true;
     std::erase_if(go->components_, [c](const auto& p) { return p.get() == c; });
 }
 
 void Engine::DestroyObjectTree(GameObject* root) {
     // Already gone, or being destroyed by an outer call.
-    if (!root->transform()) return;
+    if (!root->transform())
+        return;
     std::vector<GameObject*> tree;
     ForEachInTree(root, [&](GameObject* o) { tree.push_back(o); });
     for (GameObject* o : tree)
@@ -569,14 +660,18 @@ void Engine::DestroyObjectTree(GameObject* root) {
         NotifyDestroyed(o);
     }
     for (auto& p : components_)
-        if (p && doomed.count(p)) p = nullptr;
+        if (p && doomed.count(p))
+            p = nullptr;
     for (auto& p : pendingStart_)
-        if (p && doomed.count(p)) p = nullptr;
+        if (p && doomed.count(p))
+            p = nullptr;
     listsDirty_ = true;
-    if (Transform* parent = root->transform()->parent()) parent->RemoveChild(root->transform());
+    if (Transform* parent = root->transform()->parent())
+        parent->RemoveChild(root->transform());
     std::vector<std::unique_ptr<GameObject>> freed;
     for (auto& o : objects_)
-        if (o && doomed.count(o.get())) freed.push_back(std::move(o));
+        if (o && doomed.count(o.get()))
+            freed.push_back(std::move(o));
     // Children before parents, so no object outlives its parent.
     std::reverse(freed.begin(), freed.end());
     freed.clear();
@@ -587,13 +682,14 @@ void Engine::DestroyObjectTree(GameObject* root) {
 Coroutine Engine::StartRoutine(MonoBehaviour* owner, Routine routine) {
     CurrentScope scope(this);
     if (!owner || !owner->gameObject()->activeInHierarchy()) {
-        CoreLog(LogLevel::Error,
-                "StartCoroutine: '" + (owner ? owner->gameObject()->name() : std::string("?")) +
-                    "' is inactive; the routine does not run");
+        CoreLog(LogLevel::Error, "StartCoroutine: '" +
+                                     (owner ? owner->gameObject()->name() : std::string("?")) +
+                                     "' is inactive; the routine does not run");
         return {};
     }
     Routine::Handle h = routine.Release();
-    if (!h) return {};
+    if (!h)
+        return {};
     auto rec = std::make_unique<RoutineRecord>();
     rec->handle = h;
     rec->owner = owner;
@@ -608,7 +704,8 @@ Coroutine Engine::StartRoutine(MonoBehaviour* owner, Routine routine) {
 void Engine::AdoptChildRoutine(Routine::Handle parent, Routine::Handle child) {
     RoutineRecord* parentRec = nullptr;
     for (auto& r : routines_)
-        if (r->handle == parent) parentRec = r.get();
+        if (r->handle == parent)
+            parentRec = r.get();
     auto rec = std::make_unique<RoutineRecord>();
     rec->handle = child;
     rec->owner = parentRec ? parentRec->owner : nullptr;
@@ -618,7 +715,8 @@ void Engine::AdoptChildRoutine(Routine::Handle parent, Routine::Handle child) {
 }
 
 void Engine::ResumeRoutine(RoutineRecord& rec) {
-    if (!rec.handle || rec.handle.done() || !*rec.alive) return;
+    if (!rec.handle || rec.handle.done() || !*rec.alive)
+        return;
     RoutineRecord* prev = currentRoutine_;
     currentRoutine_ = &rec;
     rec.handle.promise().wait = WaitKind::None;
@@ -635,7 +733,8 @@ void Engine::RunRoutines(bool endOfFrame) {
     const TimeState& t = time_;
     for (size_t i = 0; i < routines_.size(); ++i) {
         RoutineRecord& r = *routines_[i];
-        if (!*r.alive || !r.handle || r.handle.done()) continue;
+        if (!*r.alive || !r.handle || r.handle.done())
+            continue;
         auto& p = r.handle.promise();
         bool ready = false;
         switch (p.wait) {
@@ -646,8 +745,8 @@ void Engine::RunRoutines(bool endOfFrame) {
                 ready = !endOfFrame && t.time - p.waitStart + kTimeEpsilon >= p.waitDuration;
                 break;
             case WaitKind::SecondsRealtime:
-                ready = !endOfFrame &&
-                        t.unscaledTime - p.waitStart + kTimeEpsilon >= p.waitDuration;
+                ready =
+                    !endOfFrame && t.unscaledTime - p.waitStart + kTimeEpsilon >= p.waitDuration;
                 break;
             case WaitKind::EndOfFrame:
                 ready = endOfFrame && t.frameCount > p.waitFrame;
@@ -659,17 +758,20 @@ void Engine::RunRoutines(bool endOfFrame) {
             case WaitKind::Child:
                 break;
         }
-        if (ready) ResumeRoutine(r);
+        if (ready)
+            ResumeRoutine(r);
     }
 }
 
 void Engine::KillRoutine(RoutineRecord& rec) {
     // Frames are freed by the sweep at the end of the frame, never while a routine may be
     // running; a dead routine is simply never resumed again.
-    if (rec.alive) *rec.alive = false;
+    if (rec.alive)
+        *rec.alive = false;
     for (auto& r : routines_)
         if (r->parentRecord == &rec) {
-            if (r->handle) r->handle.promise().parent = {};
+            if (r->handle)
+                r->handle.promise().parent = {};
             r->parentRecord = nullptr;
             KillRoutine(*r);
         }
@@ -679,23 +781,28 @@ void Engine::SweepRoutines() {
     bool any = false;
     for (auto& r : routines_) {
         const bool done = r->handle && r->handle.done();
-        if (!done && *r->alive) continue;
+        if (!done && *r->alive)
+            continue;
         if (done) {
             for (auto& c : routines_)
-                if (c->parentRecord == r.get()) c->parentRecord = nullptr;
+                if (c->parentRecord == r.get())
+                    c->parentRecord = nullptr;
             if (r->handle.promise().error)
                 CoreLog(LogLevel::Error, "a waiting routine ended with an exception");
         }
         *r->alive = false;
-        if (r->handle) r->handle.destroy();
+        if (r->handle)
+            r->handle.destroy();
         r->handle = {};
         any = true;
     }
-    if (any) std::erase_if(routines_, [](const auto& r) { return !r->handle; });
+    if (any)
+        std::erase_if(routines_, [](const auto& r) { return !r->handle; });
 }
 
 void Engine::StopRoutine(const Coroutine& coroutine) {
-    if (!coroutine.alive_ || !*coroutine.alive_) return;
+    if (!coroutine.alive_ || !*coroutine.alive_)
+        return;
     for (auto& r : routines_)
         if (r->alive == coroutine.alive_) {
             KillRoutine(*r);
@@ -705,20 +812,24 @@ void Engine::StopRoutine(const Coroutine& coroutine) {
 
 void Engine::StopRoutinesOf(const MonoBehaviour* owner) {
     for (size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i]->owner == owner && *routines_[i]->alive) KillRoutine(*routines_[i]);
+        if (routines_[i]->owner == owner && *routines_[i]->alive)
+            KillRoutine(*routines_[i]);
 }
 
 void Engine::StopRoutinesInTree(GameObject* object) {
-    if (routines_.empty()) return;
+    if (routines_.empty())
+        return;
     ForEachInTree(object, [this](GameObject* o) {
         for (const auto& c : o->components_)
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get())) StopRoutinesOf(mb);
+            if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get()))
+                StopRoutinesOf(mb);
     });
 }
 
 size_t Engine::runningRoutineCount() const {
     size_t n = 0;
-    for (const auto& r : routines_) n += (*r->alive && r->handle && !r->handle.done());
+    for (const auto& r : routines_)
+        n += (*r->alive && r->handle && !r->handle.done());
     return n;
 }
 

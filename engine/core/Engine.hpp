@@ -11,8 +11,10 @@
 #include "engine/core/EngineSystem.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
+#include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Quaternion.hpp"
+#include "engine/core/Ref.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
@@ -46,7 +48,9 @@ public:
     const ProjectSettings& settings() const { return settings_; }
 
     // Pointer input.
-    void SetPointerSource(std::shared_ptr<PointerSource> source) { pointerSource_ = std::move(source); }
+    void SetPointerSource(std::shared_ptr<PointerSource> source) {
+        pointerSource_ = std::move(source);
+    }
     PointerSource* pointerSource() const { return pointerSource_.get(); }
     const PointerState& pointer() const { return pointer_; }
     // Events of this frame in arrival order (for UI dispatch).
@@ -70,7 +74,8 @@ public:
     }
     template <class S>
     S& GetOrAddSystem() {
-        if (S* s = GetSystem<S>()) return *s;
+        if (S* s = GetSystem<S>())
+            return *s;
         return AddSystem<S>();
     }
     void RemoveSystem(EngineSystem* system);
@@ -84,6 +89,12 @@ public:
     GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
     GameObject* Instantiate(const GameObject* original, const Vector3& position,
                             const Quaternion& rotation, Transform* parent = nullptr);
+    // Copies several trees with one map, so references between them point into the copies.
+    // The copies go under `parent`, taking its kind (template or scene), or become roots: template
+    // roots when `asTemplates` is set, else scene roots. Nothing is awoken: the loader wakes scene
+    // copies with AwakeTrees once all of them exist.
+    std::vector<GameObject*> CloneTrees(const std::vector<const GameObject*>& originals,
+                                        Transform* parent, bool asTemplates);
     // Takes effect at the end of the frame (or once `delay` seconds of game time have passed).
     void Destroy(Object* object, float delay = 0.0f);
     // Immediately, for tools, tests and unloading.
@@ -120,7 +131,8 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const {
         for (const auto& o : objects_)
             if (o && (includeInactive || o->activeInHierarchy()))
-                if (T* t = o->GetComponent<T>()) return t;
+                if (T* t = o->GetComponent<T>())
+                    return t;
         return nullptr;
     }
     template <class T>
@@ -128,7 +140,8 @@ public:
         std::vector<T*> out;
         for (const auto& o : objects_)
             if (o && (includeInactive || o->activeInHierarchy()))
-                for (T* t : o->GetComponents<T>()) out.push_back(t);
+                for (T* t : o->GetComponents<T>())
+                    out.push_back(t);
         return out;
     }
     GameObject* Find(std::string_view name) const;
@@ -197,7 +210,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;    // scene objects, creation order
     std::vector<std::unique_ptr<GameObject>> templates_;  // template objects
     std::vector<std::unique_ptr<Asset>> assets_;
-    std::vector<Component*> components_;                   // scene components, creation order
+    std::vector<Component*> components_;  // scene components, creation order
     std::vector<Component*> pendingStart_;
     std::vector<Object*> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;

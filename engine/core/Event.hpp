@@ -22,9 +22,7 @@ public:
     Subscription() = default;
     Subscription(std::weak_ptr<detail::EventStateBase> state, uint64_t id)
         : state_(std::move(state)), id_(id) {}
-    Subscription(Subscription&& o) noexcept : state_(std::move(o.state_)), id_(o.id_) {
-        o.id_ = 0;
-    }
+    Subscription(Subscription&& o) noexcept : state_(std::move(o.state_)), id_(o.id_) { o.id_ = 0; }
     Subscription& operator=(Subscription&& o) noexcept {
         if (this != &o) {
             reset();
@@ -40,7 +38,8 @@ public:
 
     void reset() {
         if (id_ != 0) {
-            if (auto s = state_.lock()) s->Remove(id_);
+            if (auto s = state_.lock())
+                s->Remove(id_);
         }
         state_.reset();
         id_ = 0;
@@ -75,23 +74,28 @@ public:
         const size_t count = s->slots.size();
         ++s->raising;
         for (size_t i = 0; i < count && i < s->slots.size(); ++i) {
-            if (s->slots[i].id == 0) continue;
+            if (s->slots[i].id == 0)
+                continue;
             // Hold the handler so that it survives its own unsubscription during the call.
             std::shared_ptr<Handler> h = s->slots[i].handler;
             (*h)(args...);
         }
-        if (--s->raising == 0) s->Compact();
+        if (--s->raising == 0)
+            s->Compact();
     }
     void operator()(Args... args) const { Invoke(args...); }
 
     size_t subscriberCount() const {
         size_t n = 0;
-        for (const auto& slot : state_->slots) n += slot.id != 0;
+        for (const auto& slot : state_->slots)
+            n += slot.id != 0;
         return n;
     }
     void Clear() {
-        for (auto& slot : state_->slots) slot.id = 0;
-        if (state_->raising == 0) state_->Compact();
+        for (auto& slot : state_->slots)
+            slot.id = 0;
+        if (state_->raising == 0)
+            state_->Compact();
     }
 
 private:
@@ -107,7 +111,8 @@ private:
             for (auto& slot : slots)
                 if (slot.id == id) {
                     slot.id = 0;
-                    if (raising == 0) Compact();
+                    if (raising == 0)
+                        Compact();
                     return;
                 }
         }

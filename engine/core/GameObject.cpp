@@ -13,13 +13,17 @@ GameObject::GameObject(Engine& engine, std::string name, bool isTemplate)
 
 GameObject::~GameObject() {
     // Components go first, last added first, while the object is still whole.
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty())
+        components_.pop_back();
 }
 
-void GameObject::SetTag(std::string t) { tag_ = std::move(t); }
+void GameObject::SetTag(std::string t) {
+    tag_ = std::move(t);
+}
 
 void GameObject::SetLayer(int layer) {
-    if (layer >= 0 && layer < 32) layer_ = layer;
+    if (layer >= 0 && layer < 32)
+        layer_ = layer;
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
@@ -27,7 +31,8 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     raw->isBehaviour_ = dynamic_cast<Behaviour*>(raw) != nullptr;
     components_.push_back(std::move(c));
-    if (!isTemplate_) engine_->RegisterComponent(raw);
+    if (!isTemplate_)
+        engine_->RegisterComponent(raw);
     return raw;
 }
 
@@ -35,15 +40,18 @@ void GameObject::RefreshActiveInHierarchy() {
     const Transform* p = transform_ ? transform_->parent() : nullptr;
     activeInHierarchy_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     if (transform_)
-        for (Transform* child : transform_->children()) child->gameObject()->RefreshActiveInHierarchy();
+        for (Transform* child : transform_->children())
+            child->gameObject()->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool value) {
-    if (activeSelf_ == value) return;
+    if (activeSelf_ == value)
+        return;
     const bool was = activeInHierarchy_;
     activeSelf_ = value;
     RefreshActiveInHierarchy();
-    if (!isTemplate_ && was != activeInHierarchy_) engine_->OnActiveChanged(this, was);
+    if (!isTemplate_ && was != activeInHierarchy_)
+        engine_->OnActiveChanged(this, was);
 }
 
 }  // namespace engine

@@ -52,14 +52,16 @@ public:
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                out.push_back(t);
         return out;
     }
     template <class T>
@@ -117,16 +119,19 @@ namespace engine {
 template <class T>
 void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
                                    bool firstOnly) const {
-    if (!includeInactive && !activeInHierarchy_) return;
+    if (!includeInactive && !activeInHierarchy_)
+        return;
     for (const auto& c : components_) {
         if (auto* t = dynamic_cast<T*>(c.get())) {
             out.push_back(t);
-            if (firstOnly) return;
+            if (firstOnly)
+                return;
         }
     }
     for (int i = 0; i < transform_->childCount(); ++i) {
         transform_->GetChild(i)->gameObject()->CollectInChildren(out, includeInactive, firstOnly);
-        if (firstOnly && !out.empty()) return;
+        if (firstOnly && !out.empty())
+            return;
     }
 }
 
@@ -147,7 +152,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
 template <class T>
 T* GameObject::GetComponentInParent() const {
     for (const Transform* t = transform_; t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+        if (auto* c = t->gameObject()->GetComponent<T>())
+            return c;
     return nullptr;
 }
 

@@ -14,36 +14,47 @@ bool Bounds::IntersectRay(const Ray& ray, float& distance) const {
     for (int i = 0; i < 3; ++i) {
         const float o = ray.origin[i], d = ray.direction[i];
         if (std::fabs(d) < 1e-12f) {
-            if (o < mn[i] || o > mx[i]) return false;
+            if (o < mn[i] || o > mx[i])
+                return false;
             continue;
         }
         float t1 = (mn[i] - o) / d, t2 = (mx[i] - o) / d;
-        if (t1 > t2) std::swap(t1, t2);
+        if (t1 > t2)
+            std::swap(t1, t2);
         tmin = std::max(tmin, t1);
         tmax = std::min(tmax, t2);
-        if (tmin > tmax) return false;
+        if (tmin > tmax)
+            return false;
     }
-    if (tmax < 0.0f) return false;
+    if (tmax < 0.0f)
+        return false;
     distance = std::max(tmin, 0.0f);
     return true;
 }
 
 static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 bool Color::FromHex(const char* text, Color& out) {
-    if (!text || text[0] != '#') return false;
+    if (!text || text[0] != '#')
+        return false;
     int n = 0;
-    while (text[1 + n]) ++n;
-    if (n != 6 && n != 8) return false;
+    while (text[1 + n])
+        ++n;
+    if (n != 6 && n != 8)
+        return false;
     float ch[4] = {0, 0, 0, 1};
     for (int i = 0; i < n / 2; ++i) {
         const int hi = HexDigit(text[1 + 2 * i]), lo = HexDigit(text[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return false;
+        if (hi < 0 || lo < 0)
+            return false;
         ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
     }
     out = {ch[0], ch[1], ch[2], ch[3]};

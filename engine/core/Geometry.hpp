@@ -56,7 +56,9 @@ struct Bounds {
         extents = (mx - mn) * 0.5f;
         center = mn + extents;
     }
-    void Encapsulate(const Vector3& p) { SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p)); }
+    void Encapsulate(const Vector3& p) {
+        SetMinMax(Vector3::Min(min(), p), Vector3::Max(max(), p));
+    }
     void Encapsulate(const Bounds& b) {
         Encapsulate(b.min());
         Encapsulate(b.max());
@@ -71,7 +73,9 @@ struct Bounds {
         return amn.x <= bmx.x && amx.x >= bmn.x && amn.y <= bmx.y && amx.y >= bmn.y &&
                amn.z <= bmx.z && amx.z >= bmn.z;
     }
-    Vector3 ClosestPoint(const Vector3& p) const { return Vector3::Max(min(), Vector3::Min(max(), p)); }
+    Vector3 ClosestPoint(const Vector3& p) const {
+        return Vector3::Max(min(), Vector3::Min(max(), p));
+    }
     // Slab test; true with the entry distance when the ray meets the box.
     bool IntersectRay(const Ray& ray, float& distance) const;
 };

@@ -18,7 +18,8 @@ bool ScriptedPointerSource::Parse(const std::string& text, std::vector<Step>& ou
     while (std::getline(in, line)) {
         ++lineNo;
         const size_t first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (first == std::string::npos || line[first] == '#')
+            continue;
         std::istringstream ls(line);
         Step s{};
         std::string kind;
@@ -78,14 +79,22 @@ bool Input::GetMouseButton(int button) {
     // A tap that went down and up within one frame still counts as held in that frame.
     return button == 0 && (p.held || p.down);
 }
-bool Input::GetMouseButtonUp(int button) { return button == 0 && Engine::Current().pointer().up; }
-Vector3 Input::mousePosition() { return Engine::Current().pointer().position; }
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && Engine::Current().pointer().up;
+}
+Vector3 Input::mousePosition() {
+    return Engine::Current().pointer().position;
+}
 int Input::touchCount() {
     const PointerState& p = Engine::Current().pointer();
     return (p.held || p.down) ? 1 : 0;
 }
 
-int Screen::width() { return Engine::Current().screenWidth(); }
-int Screen::height() { return Engine::Current().screenHeight(); }
+int Screen::width() {
+    return Engine::Current().screenWidth();
+}
+int Screen::height() {
+    return Engine::Current().screenHeight();
+}
 
 }  // namespace engine

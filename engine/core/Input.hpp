@@ -62,7 +62,7 @@ private:
 struct PointerState {
     bool down = false;  // went down this frame
     bool held = false;
-    bool up = false;  // went up this frame
+    bool up = false;   // went up this frame
     Vector3 position;  // pixels, (0, 0) at the bottom left, z 0
 };
 

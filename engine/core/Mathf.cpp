@@ -7,7 +7,8 @@ namespace engine::Mathf {
 
 float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime,
                  float deltaTime, float maxSpeed) {
-    if (deltaTime <= 0.0f) return current;
+    if (deltaTime <= 0.0f)
+        return current;
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.0f / smoothTime;
     const float x = omega * deltaTime;

@@ -12,6 +12,8 @@ void MonoBehaviour::StopCoroutine(const Coroutine& coroutine) {
     gameObject()->engine().StopRoutine(coroutine);
 }
 
-void MonoBehaviour::StopAllCoroutines() { gameObject()->engine().StopRoutinesOf(this); }
+void MonoBehaviour::StopAllCoroutines() {
+    gameObject()->engine().StopRoutinesOf(this);
+}
 
 }  // namespace engine

@@ -17,7 +17,8 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
 
 Quaternion Quaternion::AngleAxis(float angleDeg, const Vector3& axis) {
     const Vector3 n = axis.normalized();
-    if (n.sqrMagnitude() < 1e-12f) return identity();
+    if (n.sqrMagnitude() < 1e-12f)
+        return identity();
     const float half = angleDeg * Mathf::Deg2Rad * 0.5f;
     const float s = std::sin(half);
     return {n.x * s, n.y * s, n.z * s, std::cos(half)};
@@ -32,8 +33,10 @@ Vector3 Quaternion::operator*(const Vector3& v) const {
 
 static float WrapDegrees(float a) {
     a = std::fmod(a, 360.0f);
-    if (a < 0.0f) a += 360.0f;
-    if (a >= 360.0f) a -= 360.0f;
+    if (a < 0.0f)
+        a += 360.0f;
+    if (a >= 360.0f)
+        a -= 360.0f;
     return a;
 }
 
@@ -59,7 +62,8 @@ Vector3 Quaternion::eulerAngles() const {
 
 Quaternion Quaternion::normalized() const {
     const float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < 1e-12f) return identity();
+    if (m < 1e-12f)
+        return identity();
     return {x / m, y / m, z / m, w / m};
 }
 
@@ -97,7 +101,8 @@ Quaternion Quaternion::Slerp(const Quaternion& a, const Quaternion& b, float t) 
 Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& bIn, float t) {
     t = Mathf::Clamp01(t);
     Quaternion b = bIn;
-    if (Dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
+    if (Dot(a, b) < 0.0f)
+        b = {-b.x, -b.y, -b.z, -b.w};
     return Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                       a.w + (b.w - a.w) * t}
         .normalized();
@@ -106,13 +111,15 @@ Quaternion Quaternion::Lerp(const Quaternion& a, const Quaternion& bIn, float t)
 Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to,
                                      float maxDegrees) {
     const float angle = Angle(from, to);
-    if (angle <= 0.0f) return to;
+    if (angle <= 0.0f)
+        return to;
     return SlerpUnclamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
 Quaternion Quaternion::LookRotation(const Vector3& forwardIn, const Vector3& upIn) {
     const Vector3 f = forwardIn.normalized();
-    if (f.sqrMagnitude() < 1e-12f) return identity();
+    if (f.sqrMagnitude() < 1e-12f)
+        return identity();
     Vector3 r = Vector3::Cross(upIn, f);
     if (r.sqrMagnitude() < 1e-12f) {
         // Up and forward are parallel: pick any perpendicular right.
@@ -147,10 +154,12 @@ Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
     const Vector3 a = from.normalized();
     const Vector3 b = to.normalized();
     const float d = Vector3::Dot(a, b);
-    if (d > 0.999999f) return identity();
+    if (d > 0.999999f)
+        return identity();
     if (d < -0.999999f) {
         Vector3 axis = Vector3::Cross(Vector3::right(), a);
-        if (axis.sqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::up(), a);
+        if (axis.sqrMagnitude() < 1e-6f)
+            axis = Vector3::Cross(Vector3::up(), a);
         return AngleAxis(180.0f, axis);
     }
     const Vector3 c = Vector3::Cross(a, b);

@@ -32,8 +32,7 @@ struct Quaternion {
     static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
     static Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
     static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);
-    static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to,
-                                    float maxDegrees);
+    static Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 
     Vector3 eulerAngles() const;
     Quaternion normalized() const;

@@ -9,7 +9,9 @@ std::mt19937& Random::Generator() {
     return gen;
 }
 
-void Random::InitState(uint32_t seed) { Generator().seed(seed); }
+void Random::InitState(uint32_t seed) {
+    Generator().seed(seed);
+}
 
 float Random::value() {
     // 24 random bits give every float step in [0, 1], both ends included.
@@ -22,7 +24,8 @@ float Random::Range(float minInclusive, float maxInclusive) {
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {
-    if (maxExclusive <= minInclusive) return minInclusive;
+    if (maxExclusive <= minInclusive)
+        return minInclusive;
     std::uniform_int_distribution<int> dist(minInclusive, maxExclusive - 1);
     return dist(Generator());
 }
@@ -30,14 +33,16 @@ int Random::Range(int minInclusive, int maxExclusive) {
 Vector3 Random::insideUnitSphere() {
     for (;;) {
         const Vector3 v{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
-        if (v.sqrMagnitude() <= 1.0f) return v;
+        if (v.sqrMagnitude() <= 1.0f)
+            return v;
     }
 }
 
 Vector3 Random::onUnitSphere() {
     for (;;) {
         const Vector3 v = insideUnitSphere();
-        if (v.sqrMagnitude() > 1e-6f) return v.normalized();
+        if (v.sqrMagnitude() > 1e-6f)
+            return v.normalized();
     }
 }
 

@@ -16,11 +16,11 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     template <class U>
-        requires std::is_base_of_v<Object, U> && std::is_convertible_v<U*, T*>
-    Ref(U* p) : ptr_(p), handle_(p ? p->handle() : nullptr) {}
+    requires std::is_base_of_v<Object, U> && std::is_convertible_v<U*, T*> Ref(U* p)
+        : ptr_(p), handle_(p ? p->handle() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : ptr_(o.ptr_), handle_(o.handle_) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)
+        : ptr_(o.ptr_), handle_(o.handle_) {}
 
     // For a pointer whose static type is not an Object (an interface) but whose object is.
     static Ref FromObject(T* p, const Object* owner) {
@@ -61,9 +61,11 @@ private:
 template <class T, class U>
 Ref<T> RefCast(const Ref<U>& r) {
     U* p = r.get();
-    if (!p) return {};
+    if (!p)
+        return {};
     T* t = dynamic_cast<T*>(p);
-    if (!t) return {};
+    if (!t)
+        return {};
     return Ref<T>::FromObject(t, dynamic_cast<const Object*>(p));
 }
 

@@ -32,7 +32,8 @@ TypeInfo* Registry::Find(std::type_index type) const {
 
 std::vector<const TypeInfo*> Registry::All() const {
     std::vector<const TypeInfo*> out;
-    for (const auto& t : types_) out.push_back(t.get());
+    for (const auto& t : types_)
+        out.push_back(t.get());
     return out;
 }
 
@@ -56,11 +57,13 @@ void ReadFields(const std::vector<FieldInfo>& fields, void* self, const Json& ob
     for (auto it = object.begin(); it != object.end(); ++it) {
         const FieldInfo* field = nullptr;
         for (const auto& f : fields)
-            if (f.name == it.key()) field = &f;
+            if (f.name == it.key())
+                field = &f;
         PathScope scope(ctx, it.key());
         if (!field) {
             std::string known;
-            for (const auto& f : fields) known += (known.empty() ? "" : ", ") + f.name;
+            for (const auto& f : fields)
+                known += (known.empty() ? "" : ", ") + f.name;
             ctx.Error(std::string("unknown field of this ") + what +
                       (known.empty() ? " (it has no fields)" : " (known: " + known + ")"));
             continue;
@@ -112,14 +115,16 @@ static bool ReadFloats(const Json& j, float* out, size_t n, ReadContext& ctx, co
 
 bool FieldCodec<Vector3>::Read(const Json& j, Vector3& out, ReadContext& ctx) {
     float v[3];
-    if (!ReadFloats(j, v, 3, ctx, "a vector [x, y, z]")) return false;
+    if (!ReadFloats(j, v, 3, ctx, "a vector [x, y, z]"))
+        return false;
     out = {v[0], v[1], v[2]};
     return true;
 }
 
 bool FieldCodec<Quaternion>::Read(const Json& j, Quaternion& out, ReadContext& ctx) {
     float v[3];
-    if (!ReadFloats(j, v, 3, ctx, "Euler angles [x, y, z] in degrees")) return false;
+    if (!ReadFloats(j, v, 3, ctx, "Euler angles [x, y, z] in degrees"))
+        return false;
     out = Quaternion::Euler(v[0], v[1], v[2]);
     return true;
 }
@@ -131,13 +136,15 @@ Json FieldCodec<Quaternion>::Write(const Quaternion& q, WriteContext&) {
 
 bool FieldCodec<Color>::Read(const Json& j, Color& out, ReadContext& ctx) {
     if (j.is_string()) {
-        if (Color::FromHex(j.get<std::string>().c_str(), out)) return true;
+        if (Color::FromHex(j.get<std::string>().c_str(), out))
+            return true;
         ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
         return false;
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
         float v[4] = {0, 0, 0, 1};
-        if (!ReadFloats(j, v, j.size(), ctx, "a colour [r, g, b] or [r, g, b, a]")) return false;
+        if (!ReadFloats(j, v, j.size(), ctx, "a colour [r, g, b] or [r, g, b, a]"))
+            return false;
         for (float c : v)
             if (c < 0.0f || c > 1.0f) {
                 ctx.Error("colour channels must be in 0-1, got " + j.dump());

@@ -66,12 +66,16 @@ template <class E>
 struct EnumNames;  // specialise with: static constexpr std::pair<E, const char*> values[] = {...};
 
 template <class T>
-concept HasEnumNames = requires { EnumNames<T>::values; };
+concept HasEnumNames = requires {
+    EnumNames<T>::values;
+};
 
 template <class R>
 class RecordBuilder;
 template <class R>
-concept Reflectable = requires(RecordBuilder<R>& b) { R::Reflect(b); };
+concept Reflectable = requires(RecordBuilder<R>& b) {
+    R::Reflect(b);
+};
 
 template <class T>
 struct IsRef : std::false_type {};
@@ -142,9 +146,13 @@ FieldInfo MakeField(const std::string& name, M C::*member) {
     FieldInfo f;
     f.name = name;
     f.typeName = FieldCodec<M>::TypeName();
-    f.read = [member, name](void* self, const Json& v, ReadContext& ctx) {
-        M value = static_cast<Owner*>(self)->*member;
-        if (FieldCodec<M>::Read(v, value, ctx)) static_cast<Owner*>(self)->*member = value;
+    f.read = [member](void* self, const Json& v, ReadContext& ctx) {
+        // Read in place: a reference is resolved later through the address of the member it
+        // fills, so it must not point into a temporary. A refused value puts the old one back.
+        M& slot = static_cast<Owner*>(self)->*member;
+        M old = slot;
+        if (!FieldCodec<M>::Read(v, slot, ctx))
+            slot = std::move(old);
     };
     f.write = [member](const void* self, WriteContext& ctx) {
         return FieldCodec<M>::Write(static_cast<const Owner*>(self)->*member, ctx);
@@ -214,7 +222,8 @@ struct TypeInfo {
 
     const FieldInfo* FindField(const std::string& n) const {
         for (const auto& f : fields)
-            if (f.name == n) return &f;
+            if (f.name == n)
+                return &f;
         return nullptr;
     }
 };
@@ -244,9 +253,13 @@ private:
 };
 
 template <class T>
-concept HasTypeReflect = requires(TypeBuilder<T>& b) { T::Reflect(b); };
+concept HasTypeReflect = requires(TypeBuilder<T>& b) {
+    T::Reflect(b);
+};
 template <class T>
-concept HasReadJson = requires(T& t, const Json& j, ReadContext& c) { t.ReadJson(j, c); };
+concept HasReadJson = requires(T& t, const Json& j, ReadContext& c) {
+    t.ReadJson(j, c);
+};
 
 // One registry for loading, validation, copying and the development view.
 class Registry {
@@ -256,7 +269,8 @@ public:
     // Registers T under `name` (idempotent), with T::Reflect(TypeBuilder<T>&) when T has one.
     template <class T>
     TypeInfo& Register(const std::string& name) {
-        if (TypeInfo* existing = Find(std::type_index(typeid(T)))) return *existing;
+        if (TypeInfo* existing = Find(std::type_index(typeid(T))))
+            return *existing;
         auto info = std::make_unique<TypeInfo>();
         info->name = name;
         info->type = std::type_index(typeid(T));
@@ -385,7 +399,8 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E>>> {
     }
     static Json Write(E v, WriteContext&) {
         for (const auto& [value, name] : EnumNames<E>::values)
-            if (value == v) return name;
+            if (value == v)
+                return name;
         return static_cast<long long>(v);
     }
     static void Copy(E a, E& b, const CloneMap&) { b = a; }
@@ -410,12 +425,14 @@ struct FieldCodec<std::vector<T>> {
     }
     static Json Write(const std::vector<T>& v, WriteContext& ctx) {
         Json a = Json::array();
-        for (const auto& e : v) a.push_back(FieldCodec<T>::Write(e, ctx));
+        for (const auto& e : v)
+            a.push_back(FieldCodec<T>::Write(e, ctx));
         return a;
     }
     static void Copy(const std::vector<T>& a, std::vector<T>& b, const CloneMap& map) {
         b.resize(a.size());
-        for (size_t i = 0; i < a.size(); ++i) FieldCodec<T>::Copy(a[i], b[i], map);
+        for (size_t i = 0; i < a.size(); ++i)
+            FieldCodec<T>::Copy(a[i], b[i], map);
     }
 };
 
@@ -440,14 +457,16 @@ struct FieldCodec<Ref<T>> {
                 return true;
             }
             T* t = dynamic_cast<T*>(o);
-            if (!t) return false;
+            if (!t)
+                return false;
             *slot = Ref<T>::FromObject(t, o);
             return true;
         });
         return true;
     }
     static Json Write(const Ref<T>& r, WriteContext& ctx) {
-        if (!r) return nullptr;
+        if (!r)
+            return nullptr;
         return ctx.ReferenceName(dynamic_cast<const Object*>(r.get()));
     }
     static void Copy(const Ref<T>& a, Ref<T>& b, const CloneMap& map) {
@@ -476,11 +495,13 @@ struct FieldCodec<R, std::enable_if_t<Reflectable<R>>> {
     }
     static Json Write(const R& v, WriteContext& ctx) {
         Json o = Json::object();
-        for (const auto& f : RecordFields<R>()) o[f.name] = f.write(&v, ctx);
+        for (const auto& f : RecordFields<R>())
+            o[f.name] = f.write(&v, ctx);
         return o;
     }
     static void Copy(const R& a, R& b, const CloneMap& map) {
-        for (const auto& f : RecordFields<R>()) f.copy(&a, &b, map);
+        for (const auto& f : RecordFields<R>())
+            f.copy(&a, &b, map);
     }
 };
 

@@ -46,6 +46,8 @@ void WaitUntil::await_suspend(Routine::Handle h) const {
     p.until = predicate_;
 }
 
-bool Coroutine::IsRunning() const { return alive_ && *alive_; }
+bool Coroutine::IsRunning() const {
+    return alive_ && *alive_;
+}
 
 }  // namespace engine

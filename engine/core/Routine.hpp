@@ -21,8 +21,8 @@ public:
         WaitKind wait = WaitKind::None;
         double waitStart = 0.0;  // game time (or real time) when the wait began
         double waitDuration = 0.0;
-        int waitFrame = 0;  // frame on which a one-frame wait began
-        std::function<bool()> until;  // resume when it returns true
+        int waitFrame = 0;                           // frame on which a one-frame wait began
+        std::function<bool()> until;                 // resume when it returns true
         std::coroutine_handle<promise_type> parent;  // resumed when this routine ends
         bool done = false;
         std::exception_ptr error;
@@ -54,7 +54,8 @@ public:
     Routine(Routine&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Routine& operator=(Routine&& o) noexcept {
         if (this != &o) {
-            if (handle_) handle_.destroy();
+            if (handle_)
+                handle_.destroy();
             handle_ = std::exchange(o.handle_, {});
         }
         return *this;
@@ -62,7 +63,8 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (handle_) handle_.destroy();
+        if (handle_)
+            handle_.destroy();
     }
 
     // Hands the coroutine frame over to the engine's scheduler.

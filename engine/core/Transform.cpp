@@ -15,26 +15,31 @@ static Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 
 Transform* Transform::root() {
     Transform* t = this;
-    while (t->parent_) t = t->parent_;
+    while (t->parent_)
+        t = t->parent_;
     return t;
 }
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent_)
-        if (t == other) return true;
+        if (t == other)
+            return true;
     return false;
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    if (newParent == parent_) return;
+    if (newParent == parent_)
+        return;
     if (newParent && newParent->IsChildOf(this))
         throw std::logic_error("Transform::SetParent: a transform cannot become its own child");
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
-    if (parent_) parent_->RemoveChild(this);
+    if (parent_)
+        parent_->RemoveChild(this);
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_)
+        parent_->children_.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -46,17 +51,20 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 
 void Transform::RemoveChild(Transform* child) {
     auto it = std::find(children_.begin(), children_.end(), child);
-    if (it != children_.end()) children_.erase(it);
+    if (it != children_.end())
+        children_.erase(it);
 }
 
 int Transform::GetSiblingIndex() const {
-    if (!parent_) return gameObject()->engine().RootSiblingIndex(gameObject());
+    if (!parent_)
+        return gameObject()->engine().RootSiblingIndex(gameObject());
     const auto& s = parent_->children_;
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (!parent_) return;
+    if (!parent_)
+        return;
     auto& s = parent_->children_;
     s.erase(std::find(s.begin(), s.end(), this));
     index = std::clamp(index, 0, static_cast<int>(s.size()));
@@ -64,7 +72,8 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 void Transform::SetAsLastSibling() {
-    if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+    if (parent_)
+        SetSiblingIndex(static_cast<int>(parent_->children_.size()));
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -78,7 +87,8 @@ Transform* Transform::Find(std::string_view path) const {
                 next = c;
                 break;
             }
-        if (!next) return nullptr;
+        if (!next)
+            return nullptr;
         cur = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
@@ -120,7 +130,8 @@ void Transform::SetPosition(const Vector3& p) {
 
 Quaternion Transform::rotation() const {
     Quaternion q = localRotation_;
-    for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        q = t->localRotation_ * q;
     return q;
 }
 
@@ -136,7 +147,8 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 
 Vector3 Transform::lossyScale() const {
     Vector3 s = localScale_;
-    for (const Transform* t = parent_; t; t = t->parent_) s = Vector3::Scale(t->localScale_, s);
+    for (const Transform* t = parent_; t; t = t->parent_)
+        s = Vector3::Scale(t->localScale_, s);
     return s;
 }
 
@@ -163,7 +175,8 @@ void Transform::RotateAround(const Vector3& point, const Vector3& axis, float an
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
     const Vector3 d = worldPoint - position();
-    if (d.sqrMagnitude() > 1e-12f) SetRotation(Quaternion::LookRotation(d, worldUp));
+    if (d.sqrMagnitude() > 1e-12f)
+        SetRotation(Quaternion::LookRotation(d, worldUp));
 }
 
 }  // namespace engine

@@ -66,7 +66,8 @@ struct Vector3 {
     static Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta) {
         const Vector3 d = target - current;
         const float dist = d.magnitude();
-        if (dist <= maxDelta || dist < 1e-9f) return target;
+        if (dist <= maxDelta || dist < 1e-9f)
+            return target;
         return current + d / dist * maxDelta;
     }
     static Vector3 ClampMagnitude(const Vector3& v, float maxLength) {
@@ -83,7 +84,8 @@ struct Vector3 {
     // Unsigned angle in degrees.
     static float Angle(const Vector3& from, const Vector3& to) {
         const float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
-        if (denom < 1e-15f) return 0.0f;
+        if (denom < 1e-15f)
+            return 0.0f;
         float c = Dot(from, to) / denom;
         c = c < -1 ? -1 : (c > 1 ? 1 : c);
         return std::acos(c) * 57.29577951308232f;
@@ -100,7 +102,9 @@ struct Vector3 {
     }
 };
 
-constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
+constexpr Vector3 operator*(float s, const Vector3& v) {
+    return v * s;
+}
 
 inline std::ostream& operator<<(std::ostream& os, const Vector3& v) {
     return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";

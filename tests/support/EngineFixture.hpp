@@ -26,7 +26,8 @@ protected:
     Engine& engine() { return *engine_; }
 
     void Step(int frames = 1, float dt = 1.0f / 60.0f) {
-        for (int i = 0; i < frames; ++i) engine_->Frame(dt);
+        for (int i = 0; i < frames; ++i)
+            engine_->Frame(dt);
     }
     // Steps whole frames of dt until at least `seconds` of frame time have passed.
     void StepSeconds(float seconds, float dt = 1.0f / 60.0f) {

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.hpp"
+#include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/Time.hpp"
+
+using namespace engine;
+using Strings = std::vector<std::string>;
+
+namespace {
+Strings g_log;
+
+struct PhaseSystem : EngineSystem {
+    void OnInput() override { g_log.push_back("input"); }
+    void OnUI() override { g_log.push_back("ui"); }
+    void OnFixedStep(float) override { g_log.push_back("physics"); }
+    void OnTweens(float, float) override { g_log.push_back("tweens"); }
+    void OnAnimation(float) override { g_log.push_back("animation"); }
+    void OnRender() override { g_log.push_back("render"); }
+};
+
+struct PhaseBehaviour : MonoBehaviour {
+    float fixedDt = 0, updateDt = 0;
+    int fixedCount = 0;
+    void Start() override {
+        g_log.push_back("start");
+        StartCoroutine(Frames());
+        StartCoroutine(Ends());
+    }
+    void FixedUpdate() override {
+        g_log.push_back("fixed");
+        fixedDt = Time::deltaTime();
+        ++fixedCount;
+    }
+    void Update() override {
+        g_log.push_back("update");
+        updateDt = Time::deltaTime();
+    }
+    void LateUpdate() override { g_log.push_back("late"); }
+    void OnDestroy() override { g_log.push_back("destroy"); }
+    Routine Frames() {
+        for (;;) {
+            co_await WaitForNextFrame{};
+            g_log.push_back("routine");
+        }
+    }
+    Routine Ends() {
+        for (;;) {
+            co_await WaitForEndOfFrame{};
+            g_log.push_back("endOfFrame");
+        }
+    }
+};
+
+class FrameTest : public engine::testing::EngineFixture {
+protected:
+    FrameTest() { g_log.clear(); }
+};
+}  // namespace
+
+TEST_F(FrameTest, PhasesRunInTheFrameOrder) {
+    engine().AddSystem<PhaseSystem>();
+    auto* b = Make("B")->AddComponent<PhaseBehaviour>();
+    Step(1, 0.02f);  // frame 1: Start, one fixed step; the routines begin waiting
+    g_log.clear();
+    engine().Destroy(b->gameObject());
+    Step(1, 0.02f);
+    const Strings expected = {"input",  "ui",        "fixed", "physics", "update",     "routine",
+                              "tweens", "animation", "late",  "render",  "endOfFrame", "destroy"};
+    EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(FrameTest, StartRunsBeforeTheFirstFixedUpdateAndUpdate) {
+    engine().AddSystem<PhaseSystem>();
+    Make("B")->AddComponent<PhaseBehaviour>();
+    Step(1, 0.02f);
+    const Strings head(g_log.begin(), g_log.begin() + 5);
+    EXPECT_EQ(head, (Strings{"input", "ui", "start", "fixed", "physics"}));
+}
+
+TEST_F(FrameTest, FixedStepsPerFrameFollowTheAccumulator) {
+    struct Case {
+        float dt;
+        int frames;
+        int expectedSteps;
+    } cases[] = {
+        {0.016f, 5, 4},                   // 0.08 s
+        {0.016f, 50, 40},                 // 0.8 s
+        {0.05f, 2, 5},                    // 0.1 s: 2 then 3
+        {0.05f, 10, 25},  {1.0f, 1, 16},  // clamped to 1/3 s: 16 steps, 0.0133 s carried
+        {1.0f, 3, 50},                    // 3 x 1/3 s = 1 s
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        auto* b = e.CreateGameObject("B")->AddComponent<PhaseBehaviour>();
+        for (int i = 0; i < c.frames; ++i)
+            e.Frame(c.dt);
+        EXPECT_EQ(b->fixedCount, c.expectedSteps) << "dt " << c.dt << " x " << c.frames;
+        EXPECT_FLOAT_EQ(b->fixedDt, 0.02f) << "deltaTime reads fixedDeltaTime in the fixed steps";
+    }
+}
+
+TEST_F(FrameTest, FixedStepCountsPerFrame) {
+    auto* b = Make("B")->AddComponent<PhaseBehaviour>();
+    std::vector<int> perFrame;
+    for (int i = 0; i < 4; ++i) {
+        const int before = b->fixedCount;
+        Step(1, 0.05f);
+        perFrame.push_back(b->fixedCount - before);
+    }
+    EXPECT_EQ(perFrame, (std::vector<int>{2, 3, 2, 3}));
+}
+
+TEST_F(FrameTest, DeltaTimeClampsAndTimeScaleApplies) {
+    auto* b = Make("B")->AddComponent<PhaseBehaviour>();
+    Step(1, 1.0f);
+    EXPECT_NEAR(b->updateDt, 1.0f / 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
+    engine().time().timeScale = 0.5f;
+    Step(1, 0.1f);
+    EXPECT_FLOAT_EQ(b->updateDt, 0.05f);
+    engine().time().timeScale = 0.0f;
+    const int steps = b->fixedCount;
+    Step(10, 0.1f);
+    EXPECT_EQ(b->fixedCount, steps) << "no fixed steps while time is stopped";
+    EXPECT_FLOAT_EQ(b->updateDt, 0.0f);
+}
+
+TEST_F(FrameTest, FrameCountIsOneDuringTheFirstFrame) {
+    struct Counter : MonoBehaviour {
+        std::vector<int> seen;
+        void Update() override { seen.push_back(Time::frameCount()); }
+    };
+    EXPECT_EQ(engine().time().frameCount, 0);
+    auto* c = Make()->AddComponent<Counter>();
+    Step(3);
+    EXPECT_EQ(c->seen, (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(FrameTest, ComponentAddedDuringUpdateStartsNextFrame) {
+    struct Adder : MonoBehaviour {
+        PhaseBehaviour* added = nullptr;
+        void Update() override {
+            if (!added)
+                added = gameObject()->AddComponent<PhaseBehaviour>();
+        }
+    };
+    auto* a = Make()->AddComponent<Adder>();
+    Step();
+    ASSERT_NE(a->added, nullptr);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "update"), 0);
+    g_log.clear();
+    Step();
+    EXPECT_EQ(g_log.front(), "start");
+}
+
+TEST_F(FrameTest, PointerStateFromTheSource) {
+    struct Watcher : MonoBehaviour {
+        std::vector<std::string> seen;
+        void Update() override {
+            std::string s;
+            if (Input::GetMouseButtonDown(0))
+                s += "down ";
+            if (Input::GetMouseButton(0))
+                s += "held ";
+            if (Input::GetMouseButtonUp(0))
+                s += "up ";
+            seen.push_back(s);
+        }
+    };
+    auto* w = Make()->AddComponent<Watcher>();
+    PointerDown(0.5f, 0.5f);
+    Step();
+    Step();
+    PointerMove(0.6f, 0.5f);
+    Step();
+    EXPECT_FLOAT_EQ(Input::mousePosition().x, 0.6f * engine().screenWidth());
+    PointerUp(0.6f, 0.5f);
+    Step();
+    PointerDown(0.1f, 0.1f);
+    PointerUp(0.1f, 0.1f);  // a tap inside one frame
+    Step();
+    EXPECT_EQ(w->seen, (Strings{"down held ", "held ", "held ", "up ", "down held up "}));
+}

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Input.hpp"
+
+using namespace engine;
+
+TEST(ScriptedPointer, ParsesAndReplaysInScreenPixels) {
+    std::vector<ScriptedPointerSource::Step> steps;
+    std::string error;
+    ASSERT_TRUE(ScriptedPointerSource::Parse(
+        "# touch at 1 s\n1.0 down 0.5 0.25\n\n1.5 move 0.75 0.25\n2 up 0.75 0.25\n", steps, error))
+        << error;
+    ASSERT_EQ(steps.size(), 3u);
+    ScriptedPointerSource src(steps);
+    std::vector<PointerEvent> out;
+    src.Poll(0.99, 100, 200, out);
+    EXPECT_TRUE(out.empty());
+    src.Poll(1.6, 100, 200, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].type, PointerEvent::Type::Down);
+    EXPECT_FLOAT_EQ(out[0].x, 50.0f);
+    EXPECT_FLOAT_EQ(out[0].y, 50.0f);
+    EXPECT_FLOAT_EQ(out[1].x, 75.0f);
+    EXPECT_FALSE(src.finished());
+}
+
+TEST(ScriptedPointer, RefusesMalformedLinesNamingThem) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1 down 0.5", "line 1"},
+        {"0 down 0 0\n1 tap 0 0", "line 2: unknown event 'tap'"},
+        {"1 down 0 0\n0.5 up 0 0", "line 2: times must be"},
+        {"1 down 1.5 0", "line 1: x and y must be in 0-1"},
+        {"1 down 0 0 extra", "line 1: unexpected 'extra'"},
+        {"-1 down 0 0", "line 1: times"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<ScriptedPointerSource::Step> steps;
+        std::string error;
+        EXPECT_FALSE(ScriptedPointerSource::Parse(text, steps, error)) << text;
+        EXPECT_NE(error.find(expected), std::string::npos) << error;
+    }
+}

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Registry.hpp"
+
+using namespace engine;
+
+namespace {
+enum class Kind { Small, Large };
+
+struct Range2 {
+    float min = 0, max = 1;
+    static void Reflect(RecordBuilder<Range2>& b) {
+        b.Field("min", &Range2::min);
+        b.Field("max", &Range2::max);
+    }
+};
+
+struct Sample {
+    int count = 3;
+    float speed = 1.0f;
+    bool on = false;
+    std::string text;
+    Vector3 offset;
+    Color tint;
+    Kind kind = Kind::Small;
+    Range2 range;
+    std::vector<int> list;
+    static void Reflect(RecordBuilder<Sample>& b) {
+        b.Field("count", &Sample::count).Min(0);
+        b.Field("speed", &Sample::speed).Range(0.0f, 10.0f);
+        b.Field("on", &Sample::on);
+        b.Field("text", &Sample::text);
+        b.Field("offset", &Sample::offset);
+        b.Field("tint", &Sample::tint);
+        b.Field("kind", &Sample::kind);
+        b.Field("range", &Sample::range);
+        b.Field("list", &Sample::list);
+    }
+};
+
+// Collects errors with the JSON path, like the loader does.
+class TestContext : public ReadContext {
+public:
+    std::vector<std::string> errors;
+    std::vector<std::string> path;
+    void Error(const std::string& message) override {
+        std::string p;
+        for (const auto& s : path)
+            p += "/" + s;
+        errors.push_back(p + ": " + message);
+    }
+    void PushPath(const std::string& s) override { path.push_back(s); }
+    void PopPath() override { path.pop_back(); }
+    void DeferReference(const std::string&, const char*, std::function<bool(Object*)>) override {}
+};
+}  // namespace
+
+template <>
+struct engine::EnumNames<Kind> {
+    static constexpr std::pair<Kind, const char*> values[] = {{Kind::Small, "Small"},
+                                                              {Kind::Large, "Large"}};
+};
+
+TEST(Registry, ReadsEveryValueKind) {
+    Sample s;
+    TestContext ctx;
+    const Json j = Json::parse(R"({"count": 5, "speed": 2.5, "on": true, "text": "hi",
+        "offset": [1, 2, 3], "tint": "#FF000080", "kind": "Large",
+        "range": {"min": 2, "max": 4}, "list": [1, 2]})");
+    ReadFields(RecordFields<Sample>(), &s, j, ctx, "record");
+    EXPECT_TRUE(ctx.errors.empty()) << ctx.errors.front();
+    EXPECT_EQ(s.count, 5);
+    EXPECT_FLOAT_EQ(s.speed, 2.5f);
+    EXPECT_TRUE(s.on);
+    EXPECT_EQ(s.text, "hi");
+    EXPECT_EQ(s.offset, (Vector3{1, 2, 3}));
+    EXPECT_NEAR(s.tint.a, 0.5f, 0.01f);
+    EXPECT_EQ(s.kind, Kind::Large);
+    EXPECT_FLOAT_EQ(s.range.max, 4.0f);
+    EXPECT_EQ(s.list, (std::vector<int>{1, 2}));
+}
+
+TEST(Registry, ReportsEveryErrorWithItsPathAndKeepsDefaults) {
+    Sample s;
+    TestContext ctx;
+    const Json j = Json::parse(R"({"count": "many", "speed": 11, "bogus": 1, "offset": [1, 2],
+        "kind": "Huge", "range": {"min": "x"}, "list": [1, "two"], "tint": [2, 0, 0]})");
+    ReadFields(RecordFields<Sample>(), &s, j, ctx, "record");
+    const std::vector<std::string> expectedPrefixes = {
+        "/bogus: unknown field",
+        "/count: expected an integer",
+        "/kind: expected one of Small, Large",
+        "/list/[1]: expected an integer",
+        "/offset: expected a vector",
+        "/range/min: expected a number",
+        "/speed: value 11 is outside the allowed range [0, 10]",
+        "/tint: colour channels must be in 0-1"};
+    ASSERT_EQ(ctx.errors.size(), expectedPrefixes.size());
+    for (size_t i = 0; i < expectedPrefixes.size(); ++i)
+        EXPECT_EQ(ctx.errors[i].rfind(expectedPrefixes[i], 0), 0u) << ctx.errors[i];
+    EXPECT_EQ(s.count, 3) << "a bad value leaves the default";
+}
+
+TEST(Registry, NegativeBelowMinIsRefused) {
+    Sample s;
+    TestContext ctx;
+    ReadFields(RecordFields<Sample>(), &s, Json::parse(R"({"count": -1})"), ctx, "record");
+    ASSERT_EQ(ctx.errors.size(), 1u);
+    EXPECT_NE(ctx.errors[0].find("below the allowed minimum 0"), std::string::npos);
+}

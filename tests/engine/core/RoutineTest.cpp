@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixture.hpp"
+#include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/Time.hpp"
+
+using namespace engine;
+
+namespace {
+class RoutineTest : public engine::testing::EngineFixture {};
+
+struct Waiter : MonoBehaviour {
+    std::vector<int> resumedAt;  // frame numbers
+    std::vector<float> resumedTime;
+    float wait = 0.25f;
+    int repeats = 1;
+    Routine Run() {
+        resumedAt.push_back(Time::frameCount());  // the first step runs inside StartCoroutine
+        WaitForSeconds w(wait);                   // made once, awaited many times
+        for (int i = 0; i < repeats; ++i) {
+            co_await w;
+            resumedAt.push_back(Time::frameCount());
+            resumedTime.push_back(Time::time());
+        }
+    }
+};
+}  // namespace
+
+TEST_F(RoutineTest, FirstStepRunsInsideStartCoroutine) {
+    auto* w = Make()->AddComponent<Waiter>();
+    Step();
+    w->StartCoroutine(w->Run());
+    EXPECT_EQ(w->resumedAt, (std::vector<int>{1}));
+}
+
+TEST_F(RoutineTest, WaitResumesOnTheFirstFrameWithAtLeastThatMuchElapsed) {
+    struct Case {
+        float wait, dt;
+        int expectedFrame;  // started during frame 1
+    } cases[] = {
+        {0.25f, 0.1f, 4},  // 0.3 >= 0.25 at frame 4 (elapsed counted from frame 1's time)
+        {0.3f, 0.1f, 4},   // exactly 0.3: float steps must not push it a frame later
+        {0.5f, 1.0f / 60.0f, 31}, {1.0f, 0.25f, 5}, {0.0f, 0.1f, 2},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        auto* w = e.CreateGameObject()->AddComponent<Waiter>();
+        w->wait = c.wait;
+        e.Frame(c.dt);
+        // Start it as if from an Update of frame 1.
+        w->StartCoroutine(w->Run());
+        for (int i = 0; i < 100 && w->resumedAt.size() < 2; ++i)
+            e.Frame(c.dt);
+        ASSERT_EQ(w->resumedAt.size(), 2u) << "wait " << c.wait;
+        EXPECT_EQ(w->resumedAt[1], c.expectedFrame) << "wait " << c.wait << " dt " << c.dt;
+    }
+}
+
+TEST_F(RoutineTest, OneWaitObjectAwaitedRepeatedly) {
+    auto* w = Make()->AddComponent<Waiter>();
+    w->wait = 0.2f;
+    w->repeats = 3;
+    Step(1, 0.1f);
+    w->StartCoroutine(w->Run());
+    Step(10, 0.1f);
+    ASSERT_EQ(w->resumedTime.size(), 3u);
+    EXPECT_NEAR(w->resumedTime[0], 0.3f, 1e-4f);
+    EXPECT_NEAR(w->resumedTime[1], 0.5f, 1e-4f);
+    EXPECT_NEAR(w->resumedTime[2], 0.7f, 1e-4f);
+}
+
+TEST_F(RoutineTest, RoutinesEndOnDeactivationAndDestructionNotOnDisabling) {
+    auto ticking = [](MonoBehaviour* mb, int* count) -> Routine {
+        (void)mb;
+        for (;;) {
+            co_await WaitForNextFrame{};
+            ++*count;
+        }
+    };
+    int disabledCount = 0, deactivatedCount = 0, destroyedCount = 0;
+    auto* a = Make("A")->AddComponent<Waiter>();
+    auto* b = Make("B")->AddComponent<Waiter>();
+    auto* c = Make("C")->AddComponent<Waiter>();
+    a->StartCoroutine(ticking(a, &disabledCount));
+    b->StartCoroutine(ticking(b, &deactivatedCount));
+    c->StartCoroutine(ticking(c, &destroyedCount));
+    Step(2);
+    a->SetEnabled(false);
+    b->gameObject()->SetActive(false);
+    engine().Destroy(c->gameObject());
+    Step(3);
+    EXPECT_EQ(disabledCount, 5) << "a disabled behaviour's routines go on";
+    EXPECT_EQ(deactivatedCount, 2);
+    EXPECT_EQ(destroyedCount, 3) << "destroyed at the end of frame 3, after its routine ran";
+    b->gameObject()->SetActive(true);
+    Step(2);
+    EXPECT_EQ(deactivatedCount, 2) << "reactivating does not revive a stopped routine";
+}
+
+TEST_F(RoutineTest, StopCoroutineAndStopAll) {
+    auto* w = Make()->AddComponent<Waiter>();
+    w->repeats = 100;
+    w->wait = 0.0f;
+    Coroutine c = w->StartCoroutine(w->Run());
+    EXPECT_TRUE(c.IsRunning());
+    Step(2);
+    w->StopCoroutine(c);
+    EXPECT_FALSE(c.IsRunning());
+    const size_t n = w->resumedAt.size();
+    Step(3);
+    EXPECT_EQ(w->resumedAt.size(), n);
+    w->StartCoroutine(w->Run());
+    w->StartCoroutine(w->Run());
+    EXPECT_EQ(engine().runningRoutineCount(), 2u);
+    w->StopAllCoroutines();
+    Step();
+    EXPECT_EQ(engine().runningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, RoutineMayStopItselfAndNestedRoutinesResumeTheParent) {
+    struct Nest : MonoBehaviour {
+        std::vector<std::string> log;
+        Routine Child() {
+            log.push_back("child.begin");
+            co_await WaitForNextFrame{};
+            log.push_back("child.end");
+        }
+        Routine Parent() {
+            log.push_back("parent.begin");
+            co_await Child();
+            log.push_back("parent.after");
+            StopAllCoroutines();
+            log.push_back("parent.stopped");  // runs on to its next wait
+            co_await WaitForNextFrame{};
+            log.push_back("never");
+        }
+    };
+    auto* n = Make()->AddComponent<Nest>();
+    n->StartCoroutine(n->Parent());
+    EXPECT_EQ(n->log, (std::vector<std::string>{"parent.begin", "child.begin"}));
+    Step(3);
+    EXPECT_EQ(n->log, (std::vector<std::string>{"parent.begin", "child.begin", "child.end",
+                                                "parent.after", "parent.stopped"}));
+    EXPECT_EQ(engine().runningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineTest, StartingOnAnInactiveObjectDoesNothing) {
+    auto* w = Make()->AddComponent<Waiter>();
+    w->gameObject()->SetActive(false);
+    Coroutine c = w->StartCoroutine(w->Run());
+    EXPECT_FALSE(c.IsRunning());
+    EXPECT_TRUE(w->resumedAt.empty());
+}
+
+TEST_F(RoutineTest, WaitUntilAndEndOfFrame) {
+    struct U : MonoBehaviour {
+        bool flag = false;
+        int resumedFrame = 0;
+        int endFrames = 0;
+        Routine Run() {
+            co_await WaitUntil([this] { return flag; });
+            resumedFrame = Time::frameCount();
+        }
+        Routine Ends() {
+            for (int i = 0; i < 3; ++i) {
+                co_await WaitForEndOfFrame{};
+                ++endFrames;
+            }
+        }
+    };
+    auto* u = Make()->AddComponent<U>();
+    u->StartCoroutine(u->Run());
+    u->StartCoroutine(u->Ends());
+    Step(2);
+    EXPECT_EQ(u->endFrames, 2);
+    u->flag = true;
+    Step();
+    EXPECT_EQ(u->resumedFrame, 3);
+    Step(3);
+    EXPECT_EQ(u->endFrames, 3);
+}
+
+TEST_F(RoutineTest, ExceptionsInRoutinesReachTheCaller) {
+    struct Thrower : MonoBehaviour {
+        Routine Run() {
+            co_await WaitForNextFrame{};
+            throw std::runtime_error("boom");
+        }
+    };
+    auto* t = Make()->AddComponent<Thrower>();
+    t->StartCoroutine(t->Run());
+    EXPECT_THROW(Step(), std::runtime_error);
+    Step();  // the engine goes on
+    EXPECT_EQ(engine().runningRoutineCount(), 0u);
+}
