@@ -46,6 +46,13 @@ void Debug::LogError(const std::string& message) {
     Write(LogLevel::Error, message);
 }
 
+// Route the core's messages into the development log.
+static const bool g_coreLogRouted = [] {
+    SetCoreLogSink(
+        [](LogLevel level, const std::string& message) { Debug::Write(level, message); });
+    return true;
+}();
+
 void Debug::Write(LogLevel level, const std::string& message) {
     LogState& state = State();
     Sink sink;

@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/core/Log.hpp"
 
-enum class LogLevel { Info, Warning, Error };
+namespace engine {
 
 // "info", "warning" or "error": the tag written at the start of each log line.
 const char* LogLevelName(LogLevel level);
 
 // The development log. Lines go to stderr (unless quiet), to the log file when one is set, and to
-// the sink when one is set. Safe to call from any thread.
+// the sink when one is set. Safe to call from any thread. The engine core's own messages
+// (CoreLog) come here too once this file is linked in.
 class Debug {
 public:
     using Sink = std::function<void(LogLevel, const std::string&)>;
