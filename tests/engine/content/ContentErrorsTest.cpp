@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ContentTestSupport.hpp"
+#include "tests/support/EngineFixture.hpp"
+
+using namespace engine;
+using namespace contenttest;
+
+namespace {
+
+class ContentErrorsTest : public engine::testing::EngineFixture {
+protected:
+    ContentErrorsTest() { RegisterTestTypes(); }
+    ContentLoader loader{engine()};
+};
+
+struct BadTemplate {
+    const char* what;
+    const char* json;
+    const char* path;
+    const char* fragment;
+};
+
+TEST_F(ContentErrorsTest, EachKindOfBadTemplateIsRefusedWithItsPath) {
+    ASSERT_TRUE(loader.LoadAssetsFromString(R"({"type": "Cargo", "name": "Planks"})"));
+    const BadTemplate cases[] = {
+        {"unknown component", R"({"name": "T", "components": [{"type": "Nope"}]})",
+         "/components/0/type", "unknown component type 'Nope'"},
+        {"asset type as component", R"({"name": "T", "components": [{"type": "Cargo"}]})",
+         "/components/0/type", "data asset type"},
+        {"component without type", R"({"name": "T", "components": [{"mass": 1}]})",
+         "/components/0/type", "needs a \"type\""},
+        {"unknown field", R"({"name": "T", "components": [{"type": "Body", "mas": 1}]})",
+         "/components/0/mas", "unknown field"},
+        {"wrong value type",
+         R"({"name": "T", "children": [{"name": "C", "components": [{"type": "Body", "mass": "x"}]}]})",
+         "/children/0/components/0/mass", "expected a number, got string"},
+        {"wrong vector", R"({"name": "T", "transform": {"position": [1, 2]}})",
+         "/transform/position", "expected a vector"},
+        {"bad enum", R"({"name": "T", "components": [{"type": "Body", "gait": "Fly"}]})",
+         "/components/0/gait", "expected one of Walk, Run"},
+        {"bad record field",
+         R"({"name": "T", "components": [{"type": "Body", "stride": {"length": true}}]})",
+         "/components/0/stride/length", "expected a number"},
+        {"bad array element",
+         R"({"name": "T", "components": [{"type": "Body", "weights": [1, "a"]}]})",
+         "/components/0/weights/1", "expected a number"},
+        {"above range", R"({"name": "T", "components": [{"type": "Body", "mass": 101}]})",
+         "/components/0/mass", "outside the allowed range [0, 100]"},
+        {"below minimum", R"({"name": "T", "components": [{"type": "Body", "lives": -1}]})",
+         "/components/0/lives", "below the allowed minimum 0"},
+        {"record below minimum",
+         R"({"name": "T", "components": [{"type": "Body", "stride": {"length": -2}}]})",
+         "/components/0/stride/length", "below the allowed minimum"},
+        {"dangling path",
+         R"({"name": "T", "components": [{"type": "Body", "target": "Arm/Hand"}]})",
+         "/components/0/target", "nothing named 'Arm'"},
+        {"missing component on target",
+         R"({"name": "T", "components": [{"type": "Body", "marker": ":Marker"}]})",
+         "/components/0/marker", "has no Marker"},
+        {"wrongly typed reference",
+         R"({"name": "T", "components": [{"type": "Body", "marker": ":Body"}]})",
+         "/components/0/marker", "expected a reference to contenttest::Marker"},
+        {"object for a component reference",
+         R"({"name": "T", "components": [{"type": "Body", "marker": "C"}], "children": [{"name": "C"}]})",
+         "/components/0/marker", "expected a reference to contenttest::Marker"},
+        {"asset of the wrong kind",
+         R"({"name": "T", "components": [{"type": "Body", "target": "asset:Planks"}]})",
+         "/components/0/target", "asset 'Planks' is a Cargo"},
+        {"unknown asset",
+         R"({"name": "T", "components": [{"type": "Body", "cargo": "asset:Gold"}]})",
+         "/components/0/cargo", "no asset named 'Gold'"},
+        {"unknown template ref",
+         R"({"name": "T", "components": [{"type": "Body", "prefab": "template:Gone"}]})",
+         "/components/0/prefab", "no template named 'Gone'"},
+        {"ambiguous path",
+         R"({"name": "T", "components": [{"type": "Body", "target": "C"}], "children": [{"name": "C"}, {"name": "C"}]})",
+         "/components/0/target", "ambiguous"},
+        {"reference not a string",
+         R"({"name": "T", "components": [{"type": "Body", "target": 3}]})", "/components/0/target",
+         "expected a reference string"},
+        {"unknown tag", R"({"name": "T", "tag": "Wizard"})", "/tag", "unknown tag 'Wizard'"},
+        {"unknown layer", R"({"name": "T", "layer": "Sky"})", "/layer", "unknown layer 'Sky'"},
+        {"unknown object key", R"({"name": "T", "colour": 1})", "/colour", "unknown key"},
+        {"unknown transform key", R"({"name": "T", "transform": {"pos": [0, 0, 0]}})",
+         "/transform/pos", "unknown key of a transform"},
+        {"child without name", R"({"name": "T", "children": [{"tag": "Player"}]})", "/children/0",
+         "needs a \"name\""},
+        {"child not an object", R"({"name": "T", "children": [5]})", "/children/0",
+         "expected an object or an instance"},
+        {"unknown instance", R"({"name": "T", "children": [{"instance": "Ghost"}]})",
+         "/children/0/instance", "unknown template 'Ghost'"},
+        {"instances itself", R"({"name": "T", "children": [{"instance": "T"}]})",
+         "/children/0/instance", "T -> T"},
+        {"root is an array", R"([1, 2])", "", "expected an object"},
+        {"root is an instance", R"({"instance": "X"})", "/instance", "must be an object"},
+        {"template without name", R"({"tag": "Player"})", "/name", "non-empty \"name\""},
+        {"transform as component", R"({"name": "T", "components": [{"type": "Transform"}]})",
+         "/components/0/type", "\"transform\" key"},
+        {"enabled not a boolean",
+         R"({"name": "T", "components": [{"type": "Body", "enabled": 1}]})",
+         "/components/0/enabled", "expected a boolean"},
+        {"key with a slash", R"({"name": "T", "components": [{"type": "Body", "a/b": 1}]})",
+         "/components/0/a~1b", "unknown field"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(loader.LoadTemplateFromString(c.json, "templates/T.json"), nullptr);
+        EXPECT_TRUE(HasError(loader.errors(), "templates/T.json", c.path, c.fragment))
+            << Report(loader.errors());
+        EXPECT_EQ(engine().FindTemplate("T"), nullptr);
+    }
+}
+
+TEST_F(ContentErrorsTest, OverrideErrorsNameTheOverride) {
+    ASSERT_NE(
+        loader.LoadTemplateFromString(
+            R"({"name": "Wheel", "components": [{"type": "Body"}], "children": [{"name": "Hub"}]})"),
+        nullptr);
+    const BadTemplate cases[] = {
+        {"missing object",
+         R"({"name": "T", "children": [{"instance": "Wheel", "overrides": {"Rim:Body": {}}}]})",
+         "/children/0/overrides/Rim:Body", "nothing named 'Rim'"},
+        {"missing component",
+         R"({"name": "T", "children": [{"instance": "Wheel", "overrides": {"Hub:Body": {}}}]})",
+         "/children/0/overrides/Hub:Body", "'Hub' has no Body"},
+        {"no type",
+         R"({"name": "T", "children": [{"instance": "Wheel", "overrides": {"Hub": {}}}]})",
+         "/children/0/overrides/Hub", "<ComponentType>"},
+        {"bad field",
+         R"({"name": "T", "children": [{"instance": "Wheel", "overrides": {":Body": {"mass": [1]}}}]})",
+         "/children/0/overrides/:Body/mass", "expected a number"},
+        {"bad reference",
+         R"({"name": "T", "children": [{"instance": "Wheel", "overrides": {":Body": {"target": "Hub"}}}]})",
+         "/children/0/overrides/:Body/target", "nothing named 'Hub'"},
+        {"unknown instance key",
+         R"({"name": "T", "children": [{"instance": "Wheel", "tag": "Player"}]})",
+         "/children/0/tag", "unknown key of an instance"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(loader.LoadTemplateFromString(c.json, "templates/T.json"), nullptr);
+        EXPECT_TRUE(HasError(loader.errors(), "templates/T.json", c.path, c.fragment))
+            << Report(loader.errors());
+    }
+}
+
+TEST_F(ContentErrorsTest, EveryErrorOfEveryFileIsReported) {
+    TempContent c;
+    c.Write("templates/A.json", R"({"name": "A", "tag": "Nope",
+        "components": [{"type": "Body", "mass": "heavy", "lives": 1.5}, {"type": "Ghost"}]})");
+    c.Write("levels/B.json", R"({"name": "B", "children": [{"instance": "Missing"}]})");
+    c.Write("data/crates.json", R"({"assets": [{"type": "Cargo", "name": "X", "weight": 11},
+        {"type": "Cargo", "name": "X"}]})");
+    c.Write("scene.json",
+            R"({"objects": [{"name": "P", "components": [{"type": "Body", "target": "Q"}]}]})");
+    EXPECT_FALSE(loader.Load(c.dir()));
+    const auto& e = loader.errors();
+    EXPECT_TRUE(HasError(e, "templates/A.json", "/tag", "unknown tag")) << Report(e);
+    EXPECT_TRUE(HasError(e, "templates/A.json", "/components/0/mass", "expected a number"));
+    EXPECT_TRUE(HasError(e, "templates/A.json", "/components/0/lives", "expected an integer"));
+    EXPECT_TRUE(HasError(e, "templates/A.json", "/components/1/type", "'Ghost'"));
+    EXPECT_TRUE(HasError(e, "levels/B.json", "/children/0/instance", "'Missing'"));
+    EXPECT_TRUE(HasError(e, "data/crates.json", "/assets/0/weight", "outside the allowed range"));
+    EXPECT_TRUE(HasError(e, "data/crates.json", "/assets/1/name", "already named 'X'"));
+    EXPECT_TRUE(HasError(e, "scene.json", "/objects/0/components/0/target", "nothing named 'Q'"));
+    EXPECT_EQ(e.size(), 8u) << Report(e);
+    EXPECT_NE(loader.ErrorReport().find(
+                  "templates/A.json: /components/0/mass: expected a number, got string\n"),
+              std::string::npos)
+        << loader.ErrorReport();
+}
+
+TEST_F(ContentErrorsTest, AFailedLoadAddsNothing) {
+    TempContent c;
+    c.Write("data/ProjectSettings.json", R"({"tags": ["Wood"], "layers": {"9": "Wood"}})");
+    c.Write("data/cargo.json", R"({"type": "Cargo", "name": "Planks"})");
+    c.Write("templates/Good.json", R"({"name": "Good", "components": [{"type": "Recorder"}]})");
+    c.Write("scene.json",
+            R"({"objects": [{"instance": "Good"}, {"name": "Bad", "layer": "Sky"}]})");
+    const ProjectSettings before = engine().settings();
+    EXPECT_FALSE(loader.Load(c.dir()));
+    EXPECT_TRUE(HasError(loader.errors(), "scene.json", "/objects/1/layer", "unknown layer"))
+        << loader.ErrorReport();
+    EXPECT_EQ(engine().FindTemplate("Good"), nullptr);
+    EXPECT_EQ(engine().FindAsset("Planks"), nullptr);
+    EXPECT_EQ(engine().settings().tags, before.tags);
+    EXPECT_EQ(engine().settings().NameToLayer("Wood"), -1);
+    EXPECT_FALSE(loader.hasScene());
+    EXPECT_TRUE(loader.LoadScene().empty());
+    EXPECT_EQ(engine().objectCount(), 0u);
+
+    // The same scene text alone: nothing reaches the live scene either.
+    EXPECT_TRUE(
+        loader
+            .LoadSceneFromString(R"({"objects": [{"name": "Fine"}, {"name": "Bad", "tag": "?"}]})")
+            .empty());
+    EXPECT_EQ(engine().objectCount(), 0u);
+}
+
+TEST_F(ContentErrorsTest, ProjectSettingsErrors) {
+    TempContent c;
+    c.Write("data/ProjectSettings.json", R"({"tags": ["Untagged", "Wood", "Wood", 4],
+        "layers": {"0": "Default", "40": "Far", "x": "Y", "8": "Ground", "9": "Ground"},
+        "collisionMatrix": [{"a": "Ground", "b": "Sky"}, {"a": "Ground", "collide": "no"}],
+        "gravity": 9.8})");
+    EXPECT_FALSE(loader.Load(c.dir()));
+    const auto& e = loader.errors();
+    const std::string f = "data/ProjectSettings.json";
+    EXPECT_TRUE(HasError(e, f, "/tags/2", "listed twice")) << Report(e);
+    EXPECT_TRUE(HasError(e, f, "/tags/3", "expected a tag name"));
+    EXPECT_TRUE(HasError(e, f, "/layers/40", "0-31"));
+    EXPECT_TRUE(HasError(e, f, "/layers/x", "0-31"));
+    EXPECT_TRUE(HasError(e, f, "/layers/9", "also layer 8"));
+    EXPECT_TRUE(HasError(e, f, "/collisionMatrix/0/b", "unknown layer 'Sky'"));
+    EXPECT_TRUE(HasError(e, f, "/collisionMatrix/1/collide", "expected a boolean"));
+    EXPECT_TRUE(HasError(e, f, "/collisionMatrix/1", "both \"a\" and \"b\""));
+    EXPECT_TRUE(HasError(e, f, "/gravity", "unknown key"));
+}
+
+TEST_F(ContentErrorsTest, TemplateCyclesAndDataShapes) {
+    TempContent c;
+    c.Write("templates/A.json", R"({"name": "A", "children": [{"instance": "B"}]})");
+    c.Write("templates/B.json",
+            R"({"name": "B", "children": [{"name": "x", "children": [{"instance": "A"}]}]})");
+    c.Write("templates/C.json", R"({"name": "C", "children": [{"instance": "A"}]})");
+    c.Write("templates/Dup.json", R"({"name": "A"})");
+    c.Write("data/list.json", R"({"assets": {"type": "Cargo"}})");
+    c.Write("data/odd.json", R"({"type": "Body", "name": "B"})");
+    c.Write("data/loose.json", R"({"type": "Cargo", "name": "L", "spawn": "Some/Path"})");
+    c.Write("scene.json", R"({"objects": {}, "extra": 1})");
+    EXPECT_FALSE(loader.Load(c.dir()));
+    const auto& e = loader.errors();
+    EXPECT_TRUE(HasError(e, "templates/A.json", "/children/0/instance", "A -> B -> A"))
+        << Report(e);
+    EXPECT_TRUE(HasError(e, "templates/B.json", "/children/0/children/0/instance", "A -> B -> A"));
+    EXPECT_TRUE(HasError(e, "templates/C.json", "/children/0/instance", "instances itself"));
+    EXPECT_TRUE(HasError(e, "templates/Dup.json", "/name", "already named 'A'"));
+    EXPECT_TRUE(HasError(e, "data/list.json", "/assets", "expected an array"));
+    EXPECT_TRUE(HasError(e, "data/odd.json", "/type", "not a data asset type"));
+    EXPECT_TRUE(HasError(e, "data/loose.json", "/spawn", "only refer to \"asset:"));
+    EXPECT_TRUE(HasError(e, "scene.json", "/extra", "unknown key of the scene"));
+    EXPECT_TRUE(HasError(e, "scene.json", "/objects", "expected an array"));
+}
+
+TEST_F(ContentErrorsTest, MalformedJsonNamesTheLineAndColumn) {
+    struct Case {
+        const char* text;
+        const char* where;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"{\"name\": \"T\",\n  \"tag\": }", "line 2, column 10", "invalid JSON"},
+        {"{\"name\": \"T\"", "line 1, column 13", "invalid JSON"},
+        {"", "line 1, column 1", "invalid JSON"},
+        {"{\"name\": \"T\"}\n}", "line 2, column 1", "invalid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(loader.LoadTemplateFromString(c.text, "templates/T.json"), nullptr);
+        EXPECT_TRUE(HasError(loader.errors(), "templates/T.json", c.where, c.fragment))
+            << Report(loader.errors());
+    }
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(loader.LoadTemplateFromString(deep, "templates/T.json"), nullptr);
+    EXPECT_TRUE(
+        HasError(loader.errors(), "templates/T.json", "line 1, column 129", "nested deeper"))
+        << Report(loader.errors());
+}
+
+TEST_F(ContentErrorsTest, TruncatedAndMutatedContentNeverCrashesOrHalfLoads) {
+    ASSERT_TRUE(loader.LoadAssetsFromString(R"({"type": "Cargo", "name": "Planks"})"));
+    ASSERT_NE(
+        loader.LoadTemplateFromString(
+            R"({"name": "Wheel", "components": [{"type": "Body"}], "children": [{"name": "Hub"}]})"),
+        nullptr);
+    const std::string scene = R"({"objects": [
+        {"name": "Cart", "tag": "Player", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
+         "components": [{"type": "Body", "mass": 3, "target": "Cart/Front/Hub", "gait": "Run",
+            "marker": "Flag:Marker", "cargo": "asset:Planks", "prefab": "template:Wheel",
+            "items": ["Flag", null], "stride": {"length": 2}, "tint": [1, 0.5, 0, 1]}],
+         "children": [{"instance": "Wheel", "name": "Front",
+            "overrides": {":Body": {"mass": 5, "target": "Flag"}}}]},
+        {"name": "Flag", "components": [{"type": "Marker", "id": 1}, {"type": "Recorder"}]}]})";
+    ASSERT_EQ(loader.LoadSceneFromString(scene).size(), 2u) << loader.ErrorReport();
+    for (GameObject* root : engine().RootObjects())
+        engine().DestroyImmediate(root);
+    ASSERT_EQ(engine().objectCount(), 0u);
+
+    auto check = [&](const std::string& text) {
+        auto roots = loader.LoadSceneFromString(text);
+        if (roots.empty()) {
+            EXPECT_FALSE(loader.errors().empty());
+            EXPECT_EQ(engine().objectCount(), 0u) << text;
+        }
+        for (GameObject* root : engine().RootObjects())
+            engine().DestroyImmediate(root);
+        EXPECT_EQ(engine().FindTemplate("scene"), nullptr);
+    };
+    for (size_t cut = 0; cut < scene.size(); cut += 3)
+        check(scene.substr(0, cut));
+    std::mt19937 rng(7);
+    const std::string alphabet = "{}[]\":,0-1e.\\ntruefalsnul/Cart";
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = scene;
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < edits; ++k) {
+            const size_t at = rng() % text.size();
+            switch (rng() % 3) {
+                case 0:
+                    text[at] = alphabet[rng() % alphabet.size()];
+                    break;
+                case 1:
+                    text.erase(at, 1 + rng() % 8);
+                    break;
+                default:
+                    text.insert(at, 1, alphabet[rng() % alphabet.size()]);
+                    break;
+            }
+        }
+        check(text);
+    }
+}
+
+}  // namespace
