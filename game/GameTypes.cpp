@@ -1,0 +1,63 @@
+#include "game/GameTypes.hpp"
+
+#include "engine/core/CoreTypes.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/fx/FxSystem.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "game/analytics/AnalyticsManager.hpp"
+#include "game/analytics/PublisherAnalyticsHandler.hpp"
+#include "game/analytics/RetentionAnalytics.hpp"
+#include "game/carrying/BagController.hpp"
+#include "game/carrying/ScoreManager.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/levels/FinishLineController.hpp"
+#include "game/levels/LevelDataProvider.hpp"
+#include "game/levels/LevelEnvironment.hpp"
+#include "game/levels/LevelLoader.hpp"
+#include "game/levels/LevelManager.hpp"
+#include "game/player/CameraFollower.hpp"
+#include "game/player/MouseInputController.hpp"
+#include "game/player/PlayerController.hpp"
+#include "game/player/RandomInputController.hpp"
+#include "game/presentation/LevelProgressController.hpp"
+#include "game/presentation/TextFlierManager.hpp"
+#include "game/presentation/UIController.hpp"
+#include "game/presentation/VibrationManager.hpp"
+
+namespace Quorvel {
+
+void RegisterGameTypes() {
+    engine::RegisterCoreTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterUiTypes();
+    engine::RegisterFxTypes();
+
+    engine::Registry& r = engine::Registry::Instance();
+    // Game flow and levels.
+    r.Register<GameManager>("GameManager");
+    r.Register<LevelManager>("LevelManager");
+    r.Register<LevelDataProvider>("LevelDataProvider");
+    r.Register<LevelLoader>("LevelLoader");
+    r.Register<LevelEnvironment>("LevelEnvironment");
+    r.Register<FinishLineController>("FinishLineController");
+    // The character and the camera.
+    r.Register<PlayerController>("PlayerController");
+    r.Register<CameraFollower>("CameraFollower");
+    r.Register<MouseInputController>("MouseInputController");
+    r.Register<RandomInputController>("RandomInputController");
+    // Carrying.
+    r.Register<ScoreManager>("ScoreManager");
+    r.Register<BagController>("BagController");
+    // Presentation.
+    r.Register<UIController>("UIController");
+    r.Register<LevelProgressController>("LevelProgressController");
+    r.Register<TextFlierManager>("TextFlierManager");
+    r.Register<VibrationManager>("VibrationManager");
+    // Analytics.
+    r.Register<AnalyticsManager>("AnalyticsManager");
+    r.Register<PublisherAnalyticsHandler>("PublisherAnalyticsHandler");
+    r.Register<RetentionAnalytics>("RetentionAnalytics");
+}
+
+}  // namespace Quorvel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/core/Ref.hpp"
+#include "engine/core/Registry.hpp"
+
+namespace Quorvel {
+
+class LevelEnvironment;
+
+// One entry of the level list: a level template's root.
+struct LevelData {
+    engine::Ref<LevelEnvironment> levelEnvironment;
+
+    static void Reflect(engine::RecordBuilder<LevelData>& r);
+};
+
+}  // namespace Quorvel

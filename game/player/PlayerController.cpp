@@ -1,0 +1,83 @@
+#include "game/player/PlayerController.hpp"
+
+#include "engine/tween/Tween.hpp"
+#include "game/carrying/ScoreManager.hpp"
+#include "game/core/GameManager.hpp"
+
+namespace Quorvel {
+
+namespace {
+// The pause between losing or winning and the report that ends the level.
+constexpr float EndOfLevelReportDelay = 1.0f;
+}  // namespace
+
+void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
+    t.Command("OnBrokeHand", &PlayerController::OnBrokeHand);
+    t.Command("OnLevelUp", &PlayerController::OnLevelUp);
+}
+
+void PlayerController::Start() {
+    _scoreManager = ScoreManager::Instance();
+    _gameManager = GameManager::Instance();
+}
+
+// Order: chopper, wood collector, axe collector, bag, bridge builder, movement. The bridge builder
+// lifts the position freeze before the movement puts the character back at its start.
+void PlayerController::Reset() {}
+
+// The movement switches itself and its input source on.
+void PlayerController::EnableInput() {}
+
+// The movement's input goes off at once and the carried wood and axes disappear (wood collector,
+// axe collector, bag): the counters drop to 0 wood and the one axe in the hand.
+void PlayerController::OnBrokeHand() {
+    RaiseLater(GameOverEvent);
+}
+
+void PlayerController::OnGetSink() {
+    GameOverEvent.Invoke();
+}
+
+// The movement enters bonus mode (position frozen, input off, wider steering) before the exchange.
+void PlayerController::OnReachedFinishLine(std::function<void()> callback) {
+    StartCoroutine(ExchangeAxeWithWood(std::move(callback)));
+}
+
+engine::Routine PlayerController::ExchangeAxeWithWood(std::function<void()> callback) {
+    _gameManager->SetCurrentGameState(GameState::Bonus);
+    // Each axe in the column on the back becomes four pieces of wood, added one at a time
+    // (_waitDelay apart) by the wood collector, with the upgrade particle per axe; then the
+    // animation hides the axe in the hand.
+    co_await _waitCameraDelay;
+    if (callback)
+        callback();
+    co_await _waitBonusLevelSpawnDelay;
+    _gameManager->SetCurrentGameState(GameState::BonusStarted);
+    // The movement lifts the position freeze and takes input again.
+}
+
+void PlayerController::AttachToLastMultiplier() {
+    AttachToLastMultiplierEvent.Invoke();
+}
+
+// After Completed: the win animation, the movement's input off, and the carried items cleared as
+// on a broken hand.
+void PlayerController::OnLevelUp() {
+    _gameManager->SetCurrentGameState(GameState::Completed);
+    RaiseLater(LevelFinishedEvent);
+}
+
+void PlayerController::RaiseLater(engine::Event<>& event) {
+    // On time that ignores the time scale; never cancelled by Reset, since no control that loads
+    // a level is offered before the report arrives.
+    engine::Ref<PlayerController> self(this);
+    engine::tween::DelayedCall(
+        EndOfLevelReportDelay,
+        [self, &event] {
+            if (self)
+                event.Invoke();
+        },
+        true);
+}
+
+}  // namespace Quorvel

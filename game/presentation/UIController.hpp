@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/Event.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Registry.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "game/core/SingletonMB.hpp"
+
+namespace Quorvel {
+
+class LevelProgressController;
+
+// The screen overlay: the HUD (level, progress, wood and axe counters, haptics switch), the
+// tutorial prompt and the two popups. It shows what it is told, reports the popups' buttons as
+// events and keeps the haptics choice through the vibration manager.
+class UIController : public SingletonMB<UIController> {
+public:
+    static void Reflect(engine::TypeBuilder<UIController>& t);
+
+    // Raised after the popups have closed.
+    engine::Event<> ReplaBtnClickedEvent;
+    engine::Event<> NextLevelBtnClickedEvent;
+
+    void ShowTutorial();
+    void HideTutorial();
+    // The level-up popup is left as it is.
+    void ShowGameOver();
+    void ShowLevelUp();
+    // The level number shown to the player: the 0-based index + 1.
+    void SetLevel(int levelIndex);
+    void SetLevelProgress(float progress);
+    void SetWoodCount(int woodCount);
+    void SetAxeCount(int axeCount);
+
+    // The popups' buttons, bound in the scene.
+    void OnReplayBtnClick();
+    void OnNextLevelBtnClick();
+
+    void Awake() override;
+
+    engine::Ref<LevelProgressController> _levelProgressController;
+    engine::Ref<engine::GameObject> _hudPanel;
+    engine::Ref<engine::GameObject> _levelUpPanel;
+    engine::Ref<engine::GameObject> _gameOverPanel;
+    engine::Ref<engine::GameObject> _tutorialPanel;
+    engine::Ref<engine::ui::Toggle> _hapticBtn;
+    engine::Ref<engine::GameObject> _hapticOn;
+    engine::Ref<engine::GameObject> _hapticOff;
+    engine::Ref<engine::ui::Text> _woodCount;
+    engine::Ref<engine::ui::Text> _axeCount;
+
+private:
+    void DisableAllPopups();
+    void OnHaptickBtnClicked(bool isOn);
+
+    engine::Subscription _hapticSubscription;
+};
+
+}  // namespace Quorvel
