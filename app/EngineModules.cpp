@@ -1,0 +1,43 @@
+#include "app/EngineModules.hpp"
+
+#include "engine/core/CoreTypes.hpp"
+#if BRIDGEWOOD_HAS_PHYSICS
+#include "engine/physics/Physics.hpp"
+#endif
+#if BRIDGEWOOD_HAS_FX
+#include "engine/fx/FxSystem.hpp"
+#endif
+// The animation module's registration header, once it has one under this name.
+#if BRIDGEWOOD_HAS_ANIM && __has_include("engine/anim/AnimTypes.hpp")
+#define BRIDGEWOOD_REGISTER_ANIM 1
+#include "engine/anim/AnimTypes.hpp"
+#endif
+#if BRIDGEWOOD_HAS_UI
+#include "engine/ui/UISystem.hpp"
+#endif
+#if BRIDGEWOOD_HAS_RENDER
+#include "engine/render/Capture.hpp"
+#endif
+
+namespace app {
+
+void RegisterEngineTypes() {
+    engine::RegisterCoreTypes();
+#if BRIDGEWOOD_HAS_PHYSICS
+    engine::RegisterPhysicsTypes();
+#endif
+#if BRIDGEWOOD_HAS_FX
+    engine::RegisterFxTypes();
+#endif
+#if BRIDGEWOOD_REGISTER_ANIM
+    engine::RegisterAnimTypes();
+#endif
+#if BRIDGEWOOD_HAS_UI
+    engine::RegisterUiTypes();
+#endif
+#if BRIDGEWOOD_HAS_RENDER
+    engine::RegisterRenderTypes();
+#endif
+}
+
+}  // namespace app

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Engine.hpp"
+
+namespace app {
+
+class RunReport;
+
+// The only part of the host that knows the game. Everything else in app/ is engine-only, so the
+// host builds and runs before the game library exists (these then do nothing).
+
+// Registers the game's component and asset types, before any content is read.
+void RegisterGame();
+
+// After the scene is loaded and awake: subscribes to the game's own events (the game state's
+// change event, the level manager's completed and failed events) and reports each one through
+// `report` (State, LevelCompleted, LevelFailed). The subscriptions live as long as the engine.
+void AttachReporter(engine::Engine& engine, RunReport& report);
+
+// Before the summary line: the run's totals the game keeps (wood collected, axes).
+void CollectTotals(engine::Engine& engine, RunReport& report);
+
+// Plays as a player would (touch to start, steer at random, press the popup's button), seeded by
+// `seed`. False when this build has no random player.
+bool SetRandomInput(engine::Engine& engine, uint32_t seed);
+
+// Before the scene loads: makes the game start at level `index` as if it had been saved. False
+// when this build cannot.
+bool StartAtLevel(int index);
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#include "app/EngineModules.hpp"
+#include "app/GameHooks.hpp"
+#include "app/Host.hpp"
+#include "app/Options.hpp"
+
+int main(int argc, char** argv) {
+    app::HostOptions options;
+    if (const int code = app::ParseOptions(argc, argv, options); code >= 0)
+        return code;
+    app::RegisterEngineTypes();
+    app::RegisterGame();
+    return options.validate ? app::ValidateCommand(options) : app::RunCommand(options);
+}
