@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -314,12 +316,29 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static const char* TypeName() { return "integer"; }
     static bool Read(const Json& j, T& out, ReadContext& ctx) {
-        if (!j.is_number_integer() &&
-            !(j.is_number_float() && j.get<double>() == static_cast<double>(j.get<long long>()))) {
-            ctx.Error("expected an integer, got " + std::string(j.type_name()));
+        // Whole numbers written as 3.0 are fine; the range is checked before converting.
+        double value;
+        if (j.is_number_unsigned())
+            value = static_cast<double>(j.get<unsigned long long>());
+        else if (j.is_number_integer())
+            value = static_cast<double>(j.get<long long>());
+        else if (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>())
+            value = j.get<double>();
+        else {
+            ctx.Error("expected an integer, got " +
+                      (j.is_number() ? j.dump() : std::string(j.type_name())));
             return false;
         }
-        out = static_cast<T>(j.get<long long>());
+        if (value < static_cast<double>(std::numeric_limits<T>::lowest()) ||
+            value > static_cast<double>(std::numeric_limits<T>::max())) {
+            ctx.Error("integer " + j.dump() + " is out of range");
+            return false;
+        }
+        if (j.is_number_integer())
+            out = j.is_number_unsigned() ? static_cast<T>(j.get<unsigned long long>())
+                                         : static_cast<T>(j.get<long long>());
+        else
+            out = static_cast<T>(value);
         return true;
     }
     static Json Write(T v, WriteContext&) { return v; }

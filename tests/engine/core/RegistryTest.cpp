@@ -101,6 +101,23 @@ TEST(Registry, ReportsEveryErrorWithItsPathAndKeepsDefaults) {
     EXPECT_EQ(s.count, 3) << "a bad value leaves the default";
 }
 
+TEST(Registry, IntegersOutOfRangeOrFractionalAreRefused) {
+    const char* cases[] = {R"({"count": 1e300})", R"({"count": 3000000000})", R"({"count": 2.5})",
+                           R"({"count": -1e19})"};
+    for (const char* text : cases) {
+        Sample s;
+        TestContext ctx;
+        ReadFields(RecordFields<Sample>(), &s, Json::parse(text), ctx, "record");
+        EXPECT_FALSE(ctx.errors.empty()) << text;
+        EXPECT_EQ(s.count, 3) << text;
+    }
+    Sample s;
+    TestContext ctx;
+    ReadFields(RecordFields<Sample>(), &s, Json::parse(R"({"count": 4.0})"), ctx, "record");
+    EXPECT_TRUE(ctx.errors.empty());
+    EXPECT_EQ(s.count, 4);
+}
+
 TEST(Registry, NegativeBelowMinIsRefused) {
     Sample s;
     TestContext ctx;
