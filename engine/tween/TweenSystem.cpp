@@ -264,7 +264,7 @@ bool TweenWorld::GotoTweener(Record& r, uint32_t index, double position) {
         loop = std::floor(position / r.duration);
         share = (position - loop * r.duration) / r.duration;
     }
-    const bool backwards = r.loopType == LoopType::Yoyo && std::fmod(loop, 2.0) == 1.0;
+    const bool backwards = r.loopType == LoopType::Yoyo && (static_cast<long long>(loop) & 1) != 0;
     const float eased = static_cast<float>(EaseShare(r.ease, backwards ? 1.0 - share : share));
     Apply(r, eased, r.loopType == LoopType::Incremental ? loop : 0.0);
     r.complete = done;

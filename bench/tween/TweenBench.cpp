@@ -1,0 +1,220 @@
+// Frame cost of 1,000 running tweens and sequences, against a bare loop doing the same easing
+// and transform writes, and the heap allocations of a steady frame.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/core/CoreTypes.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/tween/Tween.hpp"
+#include "engine/tween/TweenSystem.hpp"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+// Out of line so that the compiler does not pair a new expression with free() and warn.
+[[gnu::noinline]] void Release(void* p) noexcept {
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return operator new(size, align);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    Release(p);
+}
+
+namespace {
+
+using namespace engine;
+using namespace engine::tween;
+
+constexpr int kCount = 1000;
+constexpr float kDt = 1.0f / 60.0f;
+
+// 1,000 endless tweens and sequences over 1,000 transforms, a mix like a busy level's.
+struct Scene {
+    Engine engine;
+    std::vector<Transform*> transforms;
+    std::vector<float> values;
+    int callbacks = 0;
+
+    Scene() : values(kCount, 0.0f) {
+        RegisterCoreTypes();
+        for (int i = 0; i < kCount; ++i)
+            transforms.push_back(engine.CreateGameObject("t")->transform());
+        for (int i = 0; i < kCount; ++i) {
+            Transform* t = transforms[static_cast<size_t>(i)];
+            const float d = 0.3f + 0.001f * static_cast<float>(i);
+            switch (i % 10) {
+                case 0:
+                case 1:
+                case 2:
+                case 3:
+                    DOLocalMove(t, Vector3(1, 2, 3), d).SetLoops(-1, LoopType::Yoyo);
+                    break;
+                case 4:
+                    DOMoveY(t, 2.0f, d).SetLoops(-1, LoopType::Restart).SetEase(Ease::InQuad);
+                    break;
+                case 5:
+                    DOLocalRotate(t, Vector3(0, 180, 0), d).SetLoops(-1, LoopType::Yoyo);
+                    break;
+                case 6:
+                    DOScale(t, 1.2f, d).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutCubic);
+                    break;
+                case 7: {
+                    float* v = &values[static_cast<size_t>(i)];
+                    To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, d)
+                        .SetLoops(-1, LoopType::Yoyo)
+                        .SetUpdate(true);
+                    break;
+                }
+                default: {
+                    Sequence s = NewSequence();
+                    s.Append(DOLocalMoveX(t, 1.0f, d))
+                        .Join(DOLocalRotate(t, Vector3(0, 90, 0), d))
+                        .AppendCallback([this] { ++callbacks; })
+                        .Append(DOLocalMoveX(t, 0.0f, d).SetEase(Ease::Linear))
+                        .SetLoops(-1, LoopType::Restart);
+                    break;
+                }
+            }
+        }
+        // Past the first frames every tween has started and every pool has its size.
+        for (int i = 0; i < 120; ++i)
+            engine.Frame(kDt);
+    }
+};
+
+Scene& TheScene() {
+    static Scene* scene = new Scene();
+    return *scene;
+}
+
+void BM_EngineFrameWithTweens(benchmark::State& state) {
+    Scene& s = TheScene();
+    for (auto _ : state)
+        s.engine.Frame(kDt);
+    state.counters["tweens"] = s.engine.GetOrAddSystem<TweenSystem>().world().ActiveCount();
+}
+BENCHMARK(BM_EngineFrameWithTweens);
+
+void BM_TweenPhase(benchmark::State& state) {
+    Scene& s = TheScene();
+    TweenSystem& system = s.engine.GetOrAddSystem<TweenSystem>();
+    for (auto _ : state)
+        system.OnTweens(kDt, kDt);
+}
+BENCHMARK(BM_TweenPhase);
+
+// 1,000 endless yoyo local moves alone, through the library and as a bare loop doing the same
+// easing and writes: the ratio of the two is the library's overhead.
+struct MovesOnly {
+    Engine engine;
+    std::vector<Transform*> transforms;
+
+    MovesOnly() {
+        RegisterCoreTypes();
+        for (int i = 0; i < kCount; ++i)
+            transforms.push_back(engine.CreateGameObject("t")->transform());
+        for (Transform* t : transforms)
+            DOLocalMove(t, Vector3(1, 2, 3), 0.5f).SetLoops(-1, LoopType::Yoyo);
+        for (int i = 0; i < 120; ++i)
+            engine.Frame(kDt);
+    }
+};
+
+MovesOnly& TheMoves() {
+    static MovesOnly* moves = new MovesOnly();
+    return *moves;
+}
+
+void BM_TweenPhaseMovesOnly(benchmark::State& state) {
+    MovesOnly& m = TheMoves();
+    TweenSystem& system = m.engine.GetOrAddSystem<TweenSystem>();
+    for (auto _ : state)
+        system.OnTweens(kDt, kDt);
+}
+BENCHMARK(BM_TweenPhaseMovesOnly);
+
+void BM_BareLoopMovesOnly(benchmark::State& state) {
+    MovesOnly& m = TheMoves();
+    std::vector<double> elapsed(kCount, 0.0);
+    const Vector3 from(0, 0, 0);
+    const Vector3 to(1, 2, 3);
+    for (auto _ : state) {
+        for (size_t k = 0; k < elapsed.size(); ++k) {
+            elapsed[k] += kDt;
+            const double loop = std::floor(elapsed[k] / 0.5);
+            double share = (elapsed[k] - loop * 0.5) / 0.5;
+            if (static_cast<long long>(loop) & 1)
+                share = 1.0 - share;
+            const float e = Evaluate(Ease::OutQuad, static_cast<float>(share));
+            m.transforms[k]->SetLocalPosition(from + (to - from) * e);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BareLoopMovesOnly);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    Scene& s = TheScene();
+    constexpr int kFrames = 600;
+    const long long before = g_allocations.load();
+    for (int i = 0; i < kFrames; ++i)
+        s.engine.Frame(kDt);
+    const long long frameAllocations = g_allocations.load() - before;
+    std::printf("running tweens and sequences: %d, sequence callbacks so far: %d\n",
+                s.engine.GetOrAddSystem<TweenSystem>().world().ActiveCount(), s.callbacks);
+    std::printf("allocations per frame: %lld\n", frameAllocations / kFrames);
+    return 0;
+}
