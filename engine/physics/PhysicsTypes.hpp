@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Registry.hpp"
+#include "engine/core/Vector3.hpp"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+class Transform;
+
+// How AddForce and AddTorque change a body's motion.
+enum class ForceMode {
+    Force,           // continuous, scaled by the step time and the mass
+    Acceleration,    // continuous, scaled by the step time, mass ignored
+    Impulse,         // instant, scaled by the mass
+    VelocityChange,  // instant, mass ignored
+};
+
+template <>
+struct EnumNames<ForceMode> {
+    static constexpr std::pair<ForceMode, const char*> values[] = {
+        {ForceMode::Force, "Force"},
+        {ForceMode::Acceleration, "Acceleration"},
+        {ForceMode::Impulse, "Impulse"},
+        {ForceMode::VelocityChange, "VelocityChange"},
+    };
+};
+
+// Freeze flags of a rigid body, combinable with | and &.
+enum class RigidbodyConstraints : uint32_t {
+    None = 0,
+    FreezePositionX = 2,
+    FreezePositionY = 4,
+    FreezePositionZ = 8,
+    FreezeRotationX = 16,
+    FreezeRotationY = 32,
+    FreezeRotationZ = 64,
+    FreezePosition = 2 | 4 | 8,
+    FreezeRotation = 16 | 32 | 64,
+    FreezeAll = 2 | 4 | 8 | 16 | 32 | 64,
+};
+
+constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
+    return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
+}
+constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
+    return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
+}
+constexpr RigidbodyConstraints operator~(RigidbodyConstraints a) {
+    return static_cast<RigidbodyConstraints>(
+        ~static_cast<uint32_t>(a) & static_cast<uint32_t>(RigidbodyConstraints::FreezeAll));
+}
+constexpr RigidbodyConstraints& operator|=(RigidbodyConstraints& a, RigidbodyConstraints b) {
+    return a = a | b;
+}
+constexpr RigidbodyConstraints& operator&=(RigidbodyConstraints& a, RigidbodyConstraints b) {
+    return a = a & b;
+}
+constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints flags) {
+    return (static_cast<uint32_t>(set) & static_cast<uint32_t>(flags)) != 0;
+}
+
+template <>
+struct EnumNames<RigidbodyConstraints> {
+    static constexpr std::pair<RigidbodyConstraints, const char*> values[] = {
+        {RigidbodyConstraints::None, "None"},
+        {RigidbodyConstraints::FreezePositionX, "FreezePositionX"},
+        {RigidbodyConstraints::FreezePositionY, "FreezePositionY"},
+        {RigidbodyConstraints::FreezePositionZ, "FreezePositionZ"},
+        {RigidbodyConstraints::FreezeRotationX, "FreezeRotationX"},
+        {RigidbodyConstraints::FreezeRotationY, "FreezeRotationY"},
+        {RigidbodyConstraints::FreezeRotationZ, "FreezeRotationZ"},
+        {RigidbodyConstraints::FreezePosition, "FreezePosition"},
+        {RigidbodyConstraints::FreezeRotation, "FreezeRotation"},
+        {RigidbodyConstraints::FreezeAll, "FreezeAll"},
+    };
+};
+
+// Freeze flags are authored as one name ("FreezeRotation"), a list of names
+// (["FreezePositionX", "FreezePositionZ", "FreezeRotation"]) or their integer value.
+template <>
+struct FieldCodec<RigidbodyConstraints> {
+    static const char* TypeName() { return "freeze flags (a name or a list of names)"; }
+    static bool Read(const Json& j, RigidbodyConstraints& out, ReadContext& ctx);
+    static Json Write(RigidbodyConstraints v, WriteContext& ctx);
+    static void Copy(RigidbodyConstraints a, RigidbodyConstraints& b, const CloneMap&) { b = a; }
+};
+
+// Whether queries report trigger colliders.
+enum class QueryTriggerInteraction { UseGlobal, Ignore, Collide };
+
+// One point where two colliders touch. The normal points from the other collider towards the
+// one receiving the callback, the way that one is pushed.
+struct ContactPoint {
+    Vector3 point;
+    Vector3 normal;
+    float separation = 0.0f;  // negative while the shapes overlap
+    Collider* thisCollider = nullptr;
+    Collider* otherCollider = nullptr;
+};
+
+// What a collision callback is told about the other side of the pair. Valid for the call only.
+struct Collision {
+    Collider* collider = nullptr;    // the other collider
+    Rigidbody* rigidbody = nullptr;  // the other collider's body, null when it is static
+    GameObject* gameObject = nullptr;
+    Transform* transform = nullptr;  // the other body's transform, else the other collider's
+    // Velocity of the other side seen from this one (other minus this).
+    Vector3 relativeVelocity;
+    std::vector<ContactPoint> contacts;  // empty in OnCollisionExit
+
+    int contactCount() const { return static_cast<int>(contacts.size()); }
+    const ContactPoint& GetContact(int index) const {
+        return contacts.at(static_cast<size_t>(index));
+    }
+};
+
+struct RaycastHit {
+    Vector3 point;
+    Vector3 normal;
+    float distance = 0.0f;
+    Collider* collider = nullptr;
+    Rigidbody* rigidbody = nullptr;
+    Transform* transform = nullptr;  // the body's transform when the collider has one
+};
+
+}  // namespace engine

@@ -1,0 +1,942 @@
+#include "engine/physics/PhysicsWorld.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/detail/World.hpp"
+
+namespace engine {
+
+using physics_detail::BodyRecord;
+using physics_detail::ColliderRecord;
+using physics_detail::FromBt;
+using physics_detail::kBodyObject;
+using physics_detail::kColliderObject;
+using physics_detail::ToBt;
+
+namespace {
+
+// Shapes closer than this count as touching, as contact offsets usually do.
+constexpr float kContactOffset = 0.01f;
+// Below these speeds for the deactivation time, a body goes to sleep.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
+
+bool IsStaticRecord(const btCollisionObject* o) {
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<const ColliderRecord*>(o->getUserPointer())->body == nullptr;
+    return false;
+}
+
+const BodyRecord* OwningBody(const btCollisionObject* o) {
+    if (o->getUserIndex() == kBodyObject)
+        return static_cast<const BodyRecord*>(o->getUserPointer());
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<const ColliderRecord*>(o->getUserPointer())->body;
+    return nullptr;
+}
+
+uint64_t PairKey(const Collider* a, const Collider* b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a->GetInstanceID())) << 32) |
+           static_cast<uint32_t>(b->GetInstanceID());
+}
+
+btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
+    return btTransform(ToBt(q), ToBt(p));
+}
+
+std::unique_ptr<btCollisionShape> BuildShape(const Collider& c) {
+    const Vector3 s = c.transform()->lossyScale();
+    const Vector3 scale{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    switch (c.shapeKind()) {
+        case Collider::ShapeKind::Box: {
+            const auto& box = static_cast<const BoxCollider&>(c);
+            const Vector3 half = Vector3::Scale(box.size(), scale) * 0.5f;
+            return std::make_unique<btBoxShape>(btVector3(
+                std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f)));
+        }
+        case Collider::ShapeKind::Sphere: {
+            const auto& sphere = static_cast<const SphereCollider&>(c);
+            const float m = std::max(scale.x, std::max(scale.y, scale.z));
+            return std::make_unique<btSphereShape>(std::max(sphere.radius() * m, 1e-4f));
+        }
+        case Collider::ShapeKind::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            const int axis = std::clamp(cap.direction(), 0, 2);
+            float across = 0.0f;
+            for (int i = 0; i < 3; ++i)
+                if (i != axis)
+                    across = std::max(across, scale[i]);
+            const float radius = std::max(cap.radius() * across, 1e-4f);
+            const float height = cap.height() * scale[axis];
+            const float cylinder = std::max(height - 2.0f * radius, 0.0f);
+            if (axis == 0)
+                return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2)
+                return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+namespace physics_detail {
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+        return false;
+    const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (IsStaticRecord(a) && IsStaticRecord(b))
+        return false;
+    const BodyRecord* ba = OwningBody(a);
+    return ba == nullptr || ba != OwningBody(b);
+}
+
+}  // namespace physics_detail
+
+// --- Impl: setup --------------------------------------------------------------------------
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(ToBt(gravity));
+    // Moved static colliders get their boxes updated when they move; the rest is Bullet's.
+    world.setForceUpdateAllAabbs(false);
+    matrix.fill(0xFFFFFFFFu);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    for (auto& c : colliders) {
+        if (c->object)
+            world.removeCollisionObject(c->object.get());
+        if (c->collider)
+            c->collider->record_ = nullptr;
+    }
+    for (auto& b : bodies) {
+        if (b->inWorld)
+            world.removeRigidBody(b->body.get());
+        if (b->rb)
+            b->rb->record_ = nullptr;
+    }
+    colliders.clear();
+    bodies.clear();
+}
+
+void PhysicsWorld::Impl::Bind(Engine& e) {
+    if (engine)
+        return;
+    engine = &e;
+    stepDt = static_cast<float>(e.time().fixedDeltaTime);
+    SyncSettings();
+}
+
+void PhysicsWorld::Impl::SyncSettings() {
+    if (!engine)
+        return;
+    const auto& m = engine->settings().collisionMatrix;
+    if (matrixKnown && std::equal(m.begin(), m.end(), matrix.begin()))
+        return;
+    std::copy(m.begin(), m.end(), matrix.begin());
+    matrixKnown = true;
+    for (auto& b : bodies)
+        if (b->inWorld)
+            Readd(*b);
+    for (auto& c : colliders)
+        if (c->object) {
+            WakeTouching(c->object.get());
+            world.removeCollisionObject(c->object.get());
+            world.addCollisionObject(c->object.get(), GroupOf(c->layer), MaskOf(c->layer));
+        }
+}
+
+// --- Impl: bodies -------------------------------------------------------------------------
+
+int PhysicsWorld::Impl::BodyLayer(const BodyRecord& b) const {
+    const GameObject* go =
+        b.solids.empty() ? b.rb->gameObject() : b.solids[0]->collider->gameObject();
+    return std::clamp(go->layer(), 0, 31);
+}
+
+void PhysicsWorld::Impl::CacheLocalPose(BodyRecord& b) {
+    const Transform* t = b.rb->transform();
+    b.localPosition = t->localPosition();
+    b.localRotation = t->localRotation();
+    b.parent = t->parent();
+}
+
+BodyRecord* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
+    Bind(rb->gameObject()->engine());
+    auto rec = std::make_unique<BodyRecord>();
+    BodyRecord& b = *rec;
+    b.world = this;
+    b.rb = rb;
+    btRigidBody::btRigidBodyConstructionInfo info(rb->isKinematic_ ? 0.0f : rb->mass_, nullptr,
+                                                  &placeholder);
+    b.body = std::make_unique<btRigidBody>(info);
+    b.body->setUserPointer(&b);
+    b.body->setUserIndex(kBodyObject);
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
+    const Transform* t = rb->transform();
+    b.body->setWorldTransform(MakeTransform(t->position(), t->rotation()));
+    b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    CacheLocalPose(b);
+    b.kinematicPosition = t->position();
+    b.kinematicRotation = t->rotation();
+    rb->record_ = &b;
+    bodies.push_back(std::move(rec));
+    ApplyMass(b);
+    ApplyConstraints(b);
+    ApplyDamping(b);
+    if (!rb->isKinematic_) {
+        b.body->setLinearVelocity(ToBt(rb->velocity_));
+        b.body->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+
+    // Colliders already in the world below this body now move with it, down to the next body.
+    std::vector<GameObject*> stack{rb->gameObject()};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go != rb->gameObject()) {
+            const Rigidbody* other = go->GetComponent<Rigidbody>();
+            if (other && other->record_)
+                continue;
+        }
+        for (const auto& comp : go->components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->record_)
+                if (c->record_->body != &b)
+                    Rehome(*c->record_, &b);
+        for (Transform* child : go->transform()->children())
+            stack.push_back(child->gameObject());
+    }
+    Rebuild(b);
+    return &b;
+}
+
+void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
+    BodyRecord* b = rb->record_;
+    if (!b)
+        return;
+    rb->velocity_ = FromBt(b->body->getLinearVelocity());
+    rb->angularVelocity_ = FromBt(b->body->getAngularVelocity());
+    if (b->inWorld) {
+        WakeTouching(b->body.get());
+        world.removeRigidBody(b->body.get());
+        b->inWorld = false;
+    }
+    // Its colliders go to the next body above, or stay behind as static ones.
+    b->alive = false;
+    std::vector<ColliderRecord*> own = b->solids;
+    own.insert(own.end(), b->triggers.begin(), b->triggers.end());
+    for (ColliderRecord* c : own)
+        Rehome(*c, FindOwner(c->collider, rb));
+    b->alive = false;
+    b->rb = nullptr;
+    rb->record_ = nullptr;
+    auto it =
+        std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; });
+    if (it == bodies.end())
+        return;
+    std::unique_ptr<BodyRecord> dead = std::move(*it);
+    *it = std::move(bodies.back());
+    bodies.pop_back();
+    if (dispatching)
+        deadBodies.push_back(std::move(dead));
+}
+
+void PhysicsWorld::Impl::ApplyMass(BodyRecord& b) {
+    btRigidBody& body = *b.body;
+    const Rigidbody& rb = *b.rb;
+    if (rb.isKinematic_) {
+        body.setMassProps(0.0f, btVector3(0, 0, 0));
+        body.setCollisionFlags((body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                               ~btCollisionObject::CF_STATIC_OBJECT);
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        btVector3 inertia(0, 0, 0);
+        body.getCollisionShape()->calculateLocalInertia(rb.mass_, inertia);
+        body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setMassProps(rb.mass_, inertia);
+        if (body.getActivationState() == DISABLE_DEACTIVATION)
+            body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
+    }
+    body.updateInertiaTensor();
+    body.setGravity(rb.useGravity_ && !rb.isKinematic_ ? ToBt(gravity) : btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::Impl::ApplyConstraints(BodyRecord& b) {
+    const RigidbodyConstraints c = b.rb->constraints_;
+    using RC = RigidbodyConstraints;
+    const btVector3 lin(HasAny(c, RC::FreezePositionX) ? 0.0f : 1.0f,
+                        HasAny(c, RC::FreezePositionY) ? 0.0f : 1.0f,
+                        HasAny(c, RC::FreezePositionZ) ? 0.0f : 1.0f);
+    const btVector3 ang(HasAny(c, RC::FreezeRotationX) ? 0.0f : 1.0f,
+                        HasAny(c, RC::FreezeRotationY) ? 0.0f : 1.0f,
+                        HasAny(c, RC::FreezeRotationZ) ? 0.0f : 1.0f);
+    b.body->setLinearFactor(lin);
+    b.body->setAngularFactor(ang);
+    // A newly frozen axis stops at once.
+    b.body->setLinearVelocity(b.body->getLinearVelocity() * lin);
+    b.body->setAngularVelocity(b.body->getAngularVelocity() * ang);
+}
+
+void PhysicsWorld::Impl::ApplyDamping(BodyRecord& b) {
+    // Drag slows a body by 1 / (1 + drag * dt) per step; Bullet scales by (1 - d)^dt.
+    auto toBullet = [this](float drag) {
+        if (drag <= 0.0f || stepDt <= 0.0f)
+            return 0.0f;
+        const double perStep = 1.0 / (1.0 + static_cast<double>(drag) * stepDt);
+        return static_cast<float>(1.0 - std::pow(perStep, 1.0 / stepDt));
+    };
+    b.body->setDamping(toBullet(b.rb->drag_), toBullet(b.rb->angularDrag_));
+}
+
+void PhysicsWorld::Impl::Readd(BodyRecord& b) {
+    if (!b.inWorld)
+        return;
+    WakeTouching(b.body.get());
+    world.removeRigidBody(b.body.get());
+    b.layer = BodyLayer(b);
+    if (b.solids.empty())
+        world.addRigidBody(b.body.get(), 0, 0);
+    else
+        world.addRigidBody(b.body.get(), GroupOf(b.layer), MaskOf(b.layer));
+    if (!b.rb->isKinematic_)
+        b.body->activate(true);
+}
+
+void PhysicsWorld::Impl::Rebuild(BodyRecord& b) {
+    if (!b.alive)
+        return;
+    if (b.inWorld) {
+        world.removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    const Transform* bt = b.rb->transform();
+    const Vector3 bodyPos = bt->position();
+    const Quaternion invRot = Quaternion::Inverse(bt->rotation());
+    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+    for (ColliderRecord* c : b.solids) {
+        Vector3 p;
+        Quaternion q;
+        ColliderPose(*c, p, q);
+        compound->addChildShape(MakeTransform(invRot * (p - bodyPos), invRot * q), c->shape.get());
+    }
+    b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(&placeholder)
+                                               : compound.get());
+    b.compound = std::move(compound);
+    ApplyMass(b);
+    b.layer = BodyLayer(b);
+    b.inWorld = true;
+    if (b.solids.empty())
+        world.addRigidBody(b.body.get(), 0, 0);
+    else
+        world.addRigidBody(b.body.get(), GroupOf(b.layer), MaskOf(b.layer));
+    b.shapeDirty = false;
+}
+
+void PhysicsWorld::Impl::Flush() {
+    for (auto& b : bodies)
+        if (b->shapeDirty)
+            Rebuild(*b);
+}
+
+void PhysicsWorld::Impl::Teleport(BodyRecord& b, const Vector3& p, const Quaternion& q) {
+    const btTransform t = MakeTransform(p, q.normalized());
+    b.body->setWorldTransform(t);
+    b.body->setInterpolationWorldTransform(t);
+    b.kinematicPosition = p;
+    b.kinematicRotation = q;
+    if (b.inWorld)
+        world.updateSingleAabb(b.body.get());
+    if (!b.rb->isKinematic_)
+        b.body->activate(true);
+}
+
+// --- Impl: colliders ----------------------------------------------------------------------
+
+BodyRecord* PhysicsWorld::Impl::FindOwner(const Collider* c, const Rigidbody* exclude) const {
+    for (const Transform* t = c->transform(); t; t = t->parent())
+        if (const Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>())
+            if (rb != exclude && rb->record_)
+                return rb->record_;
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::ColliderPose(const ColliderRecord& c, Vector3& p, Quaternion& q) const {
+    const Transform* t = c.collider->transform();
+    p = t->TransformPoint(c.collider->center());
+    q = t->rotation();
+}
+
+ColliderRecord* PhysicsWorld::Impl::AddCollider(Collider* c) {
+    Bind(c->gameObject()->engine());
+    auto rec = std::make_unique<ColliderRecord>();
+    rec->world = this;
+    rec->collider = c;
+    c->record_ = rec.get();
+    ColliderRecord* raw = rec.get();
+    colliders.push_back(std::move(rec));
+    raw->body = FindOwner(c, nullptr);
+    Attach(*raw);
+    return raw;
+}
+
+void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
+    ColliderRecord* rec = c->record_;
+    if (!rec)
+        return;
+    Detach(*rec);
+    RemovePairsOf(rec);
+    rec->alive = false;
+    rec->collider = nullptr;
+    c->record_ = nullptr;
+    auto it = std::find_if(colliders.begin(), colliders.end(),
+                           [rec](const auto& p) { return p.get() == rec; });
+    if (it == colliders.end())
+        return;
+    std::unique_ptr<ColliderRecord> dead = std::move(*it);
+    *it = std::move(colliders.back());
+    colliders.pop_back();
+    if (dispatching)
+        deadColliders.push_back(std::move(dead));
+}
+
+void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
+    auto obj = std::make_unique<btCollisionObject>();
+    obj->setCollisionShape(c.shape.get());
+    obj->setUserPointer(&c);
+    obj->setUserIndex(kColliderObject);
+    int flags =
+        c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.collider->isTrigger())
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    obj->setCollisionFlags(flags);
+    Vector3 p;
+    Quaternion q;
+    ColliderPose(c, p, q);
+    obj->setWorldTransform(MakeTransform(p, q));
+    obj->setInterpolationWorldTransform(obj->getWorldTransform());
+    c.pushedPosition = p;
+    c.pushedRotation = q;
+    c.layer = std::clamp(c.collider->gameObject()->layer(), 0, 31);
+    // Triggers keep looking for sleeping bodies; static solids sleep like static bodies do.
+    if (c.collider->isTrigger() || c.body)
+        obj->forceActivationState(DISABLE_DEACTIVATION);
+    else
+        obj->forceActivationState(ISLAND_SLEEPING);
+    world.addCollisionObject(obj.get(), GroupOf(c.layer), MaskOf(c.layer));
+    c.object = std::move(obj);
+}
+
+void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
+    if (!c.shape)
+        c.shape = BuildShape(*c.collider);
+    if (c.body && !c.collider->isTrigger()) {
+        c.body->solids.push_back(&c);
+        // At once: mass and inertia come from the shape, and forces may follow right away.
+        Rebuild(*c.body);
+        return;
+    }
+    if (c.body)
+        c.body->triggers.push_back(&c);
+    AddObject(c);
+}
+
+void PhysicsWorld::Impl::Detach(ColliderRecord& c) {
+    if (c.object) {
+        WakeTouching(c.object.get());
+        world.removeCollisionObject(c.object.get());
+        c.object.reset();
+    }
+    if (!c.body)
+        return;
+    BodyRecord& b = *c.body;
+    std::erase(b.triggers, &c);
+    auto it = std::find(b.solids.begin(), b.solids.end(), &c);
+    if (it != b.solids.end()) {
+        // Out of the compound now, so that it never points at a freed shape.
+        if (b.compound)
+            b.compound->removeChildShape(c.shape.get());
+        b.solids.erase(it);
+        if (b.inWorld)
+            WakeTouching(b.body.get());
+        Rebuild(b);
+    }
+}
+
+void PhysicsWorld::Impl::Rehome(ColliderRecord& c, BodyRecord* newOwner) {
+    Detach(c);
+    c.body = newOwner;
+    Attach(c);
+}
+
+void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* object) {
+    const int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0)
+            continue;
+        const btCollisionObject* other = nullptr;
+        if (m->getBody0() == object)
+            other = m->getBody1();
+        else if (m->getBody1() == object)
+            other = m->getBody0();
+        if (other && other->getUserIndex() == kBodyObject && !other->isStaticOrKinematicObject())
+            const_cast<btCollisionObject*>(other)->activate(true);
+    }
+}
+
+void PhysicsWorld::Impl::ErasePairAt(size_t i) {
+    ++pairGeneration;
+    pairIndex.erase(pairs[i].key);
+    if (i + 1 != pairs.size()) {
+        pairs[i] = std::move(pairs.back());
+        pairIndex[pairs[i].key] = static_cast<uint32_t>(i);
+    }
+    pairs.pop_back();
+}
+
+void PhysicsWorld::Impl::RemovePairsOf(const ColliderRecord* c) {
+    for (size_t i = pairs.size(); i-- > 0;)
+        if (pairs[i].a == c || pairs[i].b == c)
+            ErasePairAt(i);
+}
+
+// --- Impl: the step -----------------------------------------------------------------------
+
+void PhysicsWorld::Impl::PushPoses() {
+    for (auto& bp : bodies) {
+        BodyRecord& b = *bp;
+        b.velocityBefore = FromBt(b.body->getLinearVelocity());
+        if (BodyLayer(b) != b.layer)
+            Readd(b);
+        Transform* t = b.rb->transform();
+        if (b.rb->isKinematic_) {
+            if (b.hasMovePosition || b.hasMoveRotation) {
+                const Vector3 p = b.hasMovePosition ? b.movePosition : b.kinematicPosition;
+                const Quaternion q = b.hasMoveRotation ? b.moveRotation : b.kinematicRotation;
+                // Only the target pose: Bullet sweeps from the last one and derives the velocity.
+                b.body->setWorldTransform(MakeTransform(p, q));
+                b.kinematicPosition = p;
+                b.kinematicRotation = q;
+                t->SetPositionAndRotation(p, q);
+                CacheLocalPose(b);
+            } else if (t->localPosition() != b.localPosition ||
+                       t->localRotation() != b.localRotation || t->parent() != b.parent) {
+                Teleport(b, t->position(), t->rotation());
+                CacheLocalPose(b);
+            } else if (t->parent()) {
+                // Carried by a moving parent.
+                const Vector3 p = t->position();
+                const Quaternion q = t->rotation();
+                if (p != b.kinematicPosition || q != b.kinematicRotation) {
+                    b.body->setWorldTransform(MakeTransform(p, q));
+                    b.kinematicPosition = p;
+                    b.kinematicRotation = q;
+                }
+            }
+        } else if (b.hasMovePosition || b.hasMoveRotation) {
+            const btTransform& cur = b.body->getWorldTransform();
+            Teleport(b, b.hasMovePosition ? b.movePosition : FromBt(cur.getOrigin()),
+                     b.hasMoveRotation ? b.moveRotation : FromBt(cur.getRotation()));
+            t->SetPositionAndRotation(b.kinematicPosition, b.kinematicRotation);
+            CacheLocalPose(b);
+        } else if (t->localPosition() != b.localPosition || t->localRotation() != b.localRotation ||
+                   t->parent() != b.parent) {
+            // The game moved the transform: the body goes there.
+            Teleport(b, t->position(), t->rotation());
+            CacheLocalPose(b);
+        }
+        b.hasMovePosition = b.hasMoveRotation = false;
+    }
+    for (auto& cp : colliders) {
+        ColliderRecord& c = *cp;
+        if (!c.object)
+            continue;
+        const int layer = std::clamp(c.collider->gameObject()->layer(), 0, 31);
+        if (layer != c.layer) {
+            WakeTouching(c.object.get());
+            world.removeCollisionObject(c.object.get());
+            c.layer = layer;
+            world.addCollisionObject(c.object.get(), GroupOf(layer), MaskOf(layer));
+        }
+        Vector3 p;
+        Quaternion q;
+        ColliderPose(c, p, q);
+        if (p != c.pushedPosition || q != c.pushedRotation) {
+            c.object->setWorldTransform(MakeTransform(p, q));
+            c.pushedPosition = p;
+            c.pushedRotation = q;
+            world.updateSingleAabb(c.object.get());
+        }
+    }
+}
+
+void PhysicsWorld::Impl::WriteBack() {
+    for (auto& bp : bodies) {
+        BodyRecord& b = *bp;
+        if (!b.inWorld || b.rb->isKinematic_)
+            continue;
+        const bool active = b.body->isActive();
+        if (active || b.wasActive) {
+            const btTransform& t = b.body->getWorldTransform();
+            b.rb->transform()->SetPositionAndRotation(FromBt(t.getOrigin()),
+                                                      FromBt(t.getRotation()));
+            CacheLocalPose(b);
+        }
+        b.wasActive = active;
+    }
+}
+
+ColliderRecord* PhysicsWorld::Impl::Resolve(const btCollisionObject* o, int childIndex) const {
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<ColliderRecord*>(o->getUserPointer());
+    if (o->getUserIndex() != kBodyObject)
+        return nullptr;
+    const auto* b = static_cast<const BodyRecord*>(o->getUserPointer());
+    if (b->solids.size() == 1)
+        return b->solids[0];
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < b->solids.size())
+        return b->solids[static_cast<size_t>(childIndex)];
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::GatherPairs() {
+    ++stamp;
+    const int n = dispatcher.getNumManifolds();
+    const ColliderRecord* last0 = nullptr;
+    const ColliderRecord* last1 = nullptr;
+    uint32_t lastIndex = 0;
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        // Two sleeping sides keep their pair as it was (see the exit pass).
+        if (!o0->isActive() && !o1->isActive())
+            continue;
+        const int points = m->getNumContacts();
+        for (int k = 0; k < points; ++k) {
+            const btManifoldPoint& pt = m->getContactPoint(k);
+            if (pt.getDistance() > kContactOffset)
+                continue;
+            ColliderRecord* c0 = Resolve(o0, pt.m_index0);
+            ColliderRecord* c1 = Resolve(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body))
+                continue;
+            const bool swapped = c0->collider->GetInstanceID() > c1->collider->GetInstanceID();
+            ColliderRecord* a = swapped ? c1 : c0;
+            ColliderRecord* b = swapped ? c0 : c1;
+            if (a != last0 || b != last1) {
+                const uint64_t key = PairKey(a->collider, b->collider);
+                auto [it, inserted] =
+                    pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
+                if (inserted) {
+                    Pair& fresh = pairs.emplace_back();
+                    fresh.a = a;
+                    fresh.b = b;
+                    fresh.key = key;
+                }
+                lastIndex = it->second;
+                last0 = a;
+                last1 = b;
+            }
+            Pair& p = pairs[lastIndex];
+            if (p.stamp != stamp) {
+                p.stamp = stamp;
+                p.contacts.clear();
+                p.trigger = a->collider->isTrigger() || b->collider->isTrigger();
+            }
+            if (p.trigger)
+                continue;
+            // Bullet's normal points from body 1 towards body 0.
+            const btVector3 n0 = pt.m_normalWorldOnB;
+            ContactPoint cp;
+            cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+            cp.normal = FromBt(swapped ? -n0 : n0);
+            cp.separation = pt.getDistance();
+            cp.thisCollider = a->collider;
+            cp.otherCollider = b->collider;
+            p.contacts.push_back(cp);
+        }
+    }
+
+    events.clear();
+    for (size_t i = 0; i < pairs.size();) {
+        Pair& p = pairs[i];
+        if (p.stamp == stamp) {
+            if (!p.began)
+                events.push_back({EventKind::Enter, p.trigger, p.key, p.a, p.b});
+            p.began = true;
+            events.push_back({EventKind::Stay, p.trigger, p.key, p.a, p.b});
+            ++i;
+            continue;
+        }
+        auto sideObject = [](const ColliderRecord* c) -> const btCollisionObject* {
+            return c->object ? c->object.get() : c->body->body.get();
+        };
+        if (!sideObject(p.a)->isActive() && !sideObject(p.b)->isActive()) {
+            ++i;
+            continue;
+        }
+        events.push_back({EventKind::Exit, p.trigger, p.key, p.a, p.b});
+        ErasePairAt(i);
+    }
+}
+
+void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
+    ColliderRecord* self = toA ? e.a : e.b;
+    ColliderRecord* other = toA ? e.b : e.a;
+    Collider* otherCollider = other->collider;
+    GameObject* targets[2] = {self->collider->gameObject(), nullptr};
+    if (self->body && self->body->rb->gameObject() != targets[0])
+        targets[1] = self->body->rb->gameObject();
+
+    if (!e.trigger) {
+        Collision& col = scratch;
+        col.collider = otherCollider;
+        col.rigidbody = other->body ? other->body->rb : nullptr;
+        col.gameObject = otherCollider->gameObject();
+        col.transform = col.rigidbody ? col.rigidbody->transform() : otherCollider->transform();
+        // The velocities the two met with, from before the step's contacts acted.
+        const Vector3 vSelf = self->body ? self->body->velocityBefore : Vector3();
+        const Vector3 vOther = other->body ? other->body->velocityBefore : Vector3();
+        col.relativeVelocity = vOther - vSelf;
+        col.contacts.clear();
+        if (e.kind != EventKind::Exit) {
+            auto it = pairIndex.find(e.key);
+            if (it == pairIndex.end())
+                return;
+            for (ContactPoint cp : pairs[it->second].contacts) {
+                if (!toA) {
+                    cp.normal = -cp.normal;
+                    std::swap(cp.thisCollider, cp.otherCollider);
+                }
+                col.contacts.push_back(cp);
+            }
+        }
+    }
+
+    uint64_t generation = pairGeneration;
+    for (GameObject* go : targets) {
+        if (!go)
+            continue;
+        for (size_t i = 0; i < go->components().size(); ++i) {
+            if (!self->alive || !other->alive || !go->activeInHierarchy())
+                return;
+            // A callback may have ended the pair (a collider disabled): the rest is not sent.
+            if (generation != pairGeneration) {
+                if (e.kind != EventKind::Exit && !pairIndex.count(e.key))
+                    return;
+                generation = pairGeneration;
+            }
+            Component* c = go->components()[i].get();
+            if (e.trigger) {
+                switch (e.kind) {
+                    case EventKind::Enter:
+                        c->OnTriggerEnter(otherCollider);
+                        break;
+                    case EventKind::Stay:
+                        c->OnTriggerStay(otherCollider);
+                        break;
+                    case EventKind::Exit:
+                        c->OnTriggerExit(otherCollider);
+                        break;
+                }
+            } else {
+                switch (e.kind) {
+                    case EventKind::Enter:
+                        c->OnCollisionEnter(scratch);
+                        break;
+                    case EventKind::Stay:
+                        c->OnCollisionStay(scratch);
+                        break;
+                    case EventKind::Exit:
+                        c->OnCollisionExit(scratch);
+                        break;
+                }
+            }
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Dispatch() {
+    if (events.empty())
+        return;
+    dispatching = true;
+    for (const Event& e : events) {
+        if (!e.a->alive || !e.b->alive)
+            continue;
+        Send(e, true);
+        if (!e.a->alive || !e.b->alive)
+            continue;
+        Send(e, false);
+    }
+    dispatching = false;
+    deadBodies.clear();
+    deadColliders.clear();
+}
+
+// --- PhysicsWorld -------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::OnFixedStep(float fixedDt) {
+    Impl& w = *impl_;
+    if (!w.engine)
+        return;
+    if (fixedDt != w.stepDt) {
+        w.stepDt = fixedDt;
+        for (auto& b : w.bodies)
+            w.ApplyDamping(*b);
+    }
+    w.SyncSettings();
+    w.Flush();
+    w.PushPoses();
+    w.world.stepSimulation(fixedDt, 0, fixedDt);
+    w.WriteBack();
+    w.GatherPairs();
+    w.Dispatch();
+}
+
+void PhysicsWorld::OnObjectDestroyed(Object* object) {
+    if (auto* rb = dynamic_cast<Rigidbody*>(object)) {
+        if (rb->record_)
+            RemoveBody(rb);
+    } else if (auto* c = dynamic_cast<Collider*>(object)) {
+        if (c->record_)
+            RemoveCollider(c);
+    }
+}
+
+Vector3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
+
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    impl_->gravity = g;
+    impl_->world.setGravity(ToBt(g));
+    for (auto& b : impl_->bodies) {
+        impl_->ApplyMass(*b);
+        if (!b->rb->isKinematic_)
+            b->body->activate(true);
+    }
+}
+
+size_t PhysicsWorld::bodyCount() const {
+    return impl_->bodies.size();
+}
+size_t PhysicsWorld::colliderCount() const {
+    return impl_->colliders.size();
+}
+size_t PhysicsWorld::pairCount() const {
+    return impl_->pairs.size();
+}
+
+void PhysicsWorld::AddBody(Rigidbody* body) {
+    if (!body->record_)
+        impl_->AddBody(body);
+}
+void PhysicsWorld::RemoveBody(Rigidbody* body) {
+    impl_->RemoveBody(body);
+}
+void PhysicsWorld::AddCollider(Collider* collider) {
+    if (!collider->record_)
+        impl_->AddCollider(collider);
+}
+void PhysicsWorld::RemoveCollider(Collider* collider) {
+    impl_->RemoveCollider(collider);
+}
+
+void PhysicsWorld::ColliderChanged(Collider* collider) {
+    ColliderRecord* c = collider->record_;
+    if (!c)
+        return;
+    impl_->Detach(*c);
+    c->shape.reset();
+    impl_->Attach(*c);
+}
+
+namespace {
+
+// Nearest hit among colliders on the mask's layers, told apart per compound child.
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+    RayCallback(const btVector3& from, const btVector3& to, uint32_t mask, bool hitTriggers)
+        : ClosestRayResultCallback(from, to), layerMask(mask), triggers(hitTriggers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return proxy->m_collisionFilterGroup != 0;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        const BodyRecord* body = nullptr;
+        const ColliderRecord* c = nullptr;
+        if (r.m_collisionObject->getUserIndex() == kColliderObject) {
+            c = static_cast<const ColliderRecord*>(r.m_collisionObject->getUserPointer());
+        } else if (r.m_collisionObject->getUserIndex() == kBodyObject) {
+            body = static_cast<const BodyRecord*>(r.m_collisionObject->getUserPointer());
+            if (body->solids.size() == 1)
+                c = body->solids[0];
+            else if (child >= 0 && static_cast<size_t>(child) < body->solids.size())
+                c = body->solids[static_cast<size_t>(child)];
+        }
+        if (!c || !c->collider)
+            return m_closestHitFraction;
+        const int layer = std::clamp(c->collider->gameObject()->layer(), 0, 31);
+        if ((layerMask & (1u << layer)) == 0)
+            return m_closestHitFraction;
+        if (c->collider->isTrigger() && !triggers)
+            return m_closestHitFraction;
+        hit = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+
+    uint32_t layerMask;
+    bool triggers;
+    const ColliderRecord* hit = nullptr;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                           float maxDistance, uint32_t layerMask,
+                           QueryTriggerInteraction triggers) {
+    const Vector3 dir = direction.normalized();
+    if (dir == Vector3::zero() || !(maxDistance > 0.0f))
+        return false;
+    const float length = std::min(maxDistance, 1.0e6f);
+    impl_->Flush();
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * length);
+    const bool hitTriggers =
+        triggers == QueryTriggerInteraction::Collide ||
+        (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers_);
+    RayCallback cb(from, to, layerMask, hitTriggers);
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.hit)
+        return false;
+    if (hit) {
+        hit->point = FromBt(cb.m_hitPointWorld);
+        hit->normal = FromBt(cb.m_hitNormalWorld.normalized());
+        hit->distance = cb.m_closestHitFraction * length;
+        hit->collider = cb.hit->collider;
+        hit->rigidbody = cb.hit->body ? cb.hit->body->rb : nullptr;
+        hit->transform = hit->rigidbody ? hit->rigidbody->transform() : hit->collider->transform();
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/EngineSystem.hpp"
+#include "engine/core/Vector3.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class Rigidbody;
+
+// The physics step of the frame: pushes moved static colliders and kinematic bodies, steps the
+// simulation once by exactly the fixed step, writes the dynamic bodies' poses back to their
+// transforms, then sends the trigger and collision callbacks. Added to the engine by the first
+// body or collider that needs it.
+class PhysicsWorld final : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void OnFixedStep(float fixedDt) override;
+    void OnObjectDestroyed(Object* object) override;
+
+    Vector3 gravity() const;
+    void SetGravity(const Vector3& g);
+    bool queriesHitTriggers() const { return queriesHitTriggers_; }
+    void SetQueriesHitTriggers(bool value) { queriesHitTriggers_ = value; }
+
+    bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit,
+                 float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers);
+
+    // Live counts, for tests and the development view.
+    size_t bodyCount() const;
+    size_t colliderCount() const;
+    size_t pairCount() const;
+
+    // Called by the components.
+    void AddBody(Rigidbody* body);
+    void RemoveBody(Rigidbody* body);
+    void AddCollider(Collider* collider);
+    void RemoveCollider(Collider* collider);
+    void ColliderChanged(Collider* collider);
+
+    struct Impl;
+    Impl& impl() { return *impl_; }
+
+private:
+    std::unique_ptr<Impl> impl_;
+    bool queriesHitTriggers_ = true;
+};
+
+}  // namespace engine

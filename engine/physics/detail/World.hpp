@@ -1,0 +1,189 @@
+#pragma once
+
+// Internal to engine/physics: the Bullet side of bodies and colliders.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Quaternion.hpp"
+#include "engine/core/Vector3.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+namespace engine {
+class Engine;
+class Transform;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// What a btCollisionObject's user pointer points at, told apart by its user index.
+enum UserKind : int { kBodyObject = 1, kColliderObject = 2 };
+
+struct BodyRecord;
+
+struct ColliderRecord {
+    PhysicsWorld::Impl* world = nullptr;
+    Collider* collider = nullptr;
+    BodyRecord* body = nullptr;  // the body it moves with; null when static
+    std::unique_ptr<btCollisionShape> shape;
+    // Its own object in the world: static colliders and every trigger. Solid colliders of a
+    // body are children of the body's compound shape instead.
+    std::unique_ptr<btCollisionObject> object;
+    int layer = 0;  // the layer its object was added with
+    Vector3 pushedPosition;
+    Quaternion pushedRotation;
+    bool alive = true;
+};
+
+struct BodyRecord {
+    PhysicsWorld::Impl* world = nullptr;
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> solids;  // in the compound's child order
+    std::vector<ColliderRecord*> triggers;
+    bool shapeDirty = true;
+    bool inWorld = false;
+    bool wasActive = true;
+    int layer = 0;
+    // The transform's pose as last written or read, to notice when the game moves it.
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Transform* parent = nullptr;
+    Vector3 velocityBefore;     // at the start of the last step
+    Vector3 kinematicPosition;  // world pose last given to a kinematic body
+    Quaternion kinematicRotation;
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
+    Vector3 movePosition;
+    Quaternion moveRotation;
+    bool alive = true;
+};
+
+// Broadphase filter: layer matrix through the groups and masks, never two static colliders,
+// never a body against its own triggers.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+}  // namespace engine::physics_detail
+
+namespace engine {
+
+struct PhysicsWorld::Impl {
+    using BodyRecord = physics_detail::BodyRecord;
+    using ColliderRecord = physics_detail::ColliderRecord;
+
+    explicit Impl(PhysicsWorld& owner);
+    ~Impl();
+
+    PhysicsWorld& owner;
+    Engine* engine = nullptr;
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::PairFilter filter;
+    btSphereShape placeholder{0.5f};
+
+    Vector3 gravity{0.0f, -9.81f, 0.0f};
+    float stepDt = 0.02f;
+    std::array<uint32_t, 32> matrix{};
+    bool matrixKnown = false;
+
+    std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    // Records removed while callbacks run are kept until the callbacks are over.
+    std::vector<std::unique_ptr<BodyRecord>> deadBodies;
+    std::vector<std::unique_ptr<ColliderRecord>> deadColliders;
+    bool dispatching = false;
+
+    struct Pair {
+        ColliderRecord* a = nullptr;  // the collider with the lower instance id
+        ColliderRecord* b = nullptr;
+        uint64_t key = 0;
+        uint32_t stamp = 0;
+        uint64_t pairGeneration = 0;  // grows whenever a pair is erased
+        bool began = false;
+        bool trigger = false;
+        std::vector<ContactPoint> contacts;  // normals towards a
+    };
+    std::vector<Pair> pairs;
+    std::unordered_map<uint64_t, uint32_t> pairIndex;
+    uint32_t stamp = 0;
+    uint64_t pairGeneration = 0;  // grows whenever a pair is erased
+
+    enum class EventKind : uint8_t { Enter, Stay, Exit };
+    struct Event {
+        EventKind kind;
+        bool trigger;
+        uint64_t key;
+        ColliderRecord* a;
+        ColliderRecord* b;
+    };
+    std::vector<Event> events;
+    Collision scratch;
+
+    void Bind(Engine& e);
+    int GroupOf(int layer) const { return static_cast<int>(1u << layer); }
+    int MaskOf(int layer) const { return static_cast<int>(matrix[static_cast<size_t>(layer)]); }
+
+    // Bodies.
+    BodyRecord* AddBody(Rigidbody* rb);
+    void RemoveBody(Rigidbody* rb);
+    void Rebuild(BodyRecord& b);
+    void Flush();
+    void ApplyMass(BodyRecord& b);
+    void ApplyConstraints(BodyRecord& b);
+    void ApplyDamping(BodyRecord& b);
+    void Readd(BodyRecord& b);
+    void Teleport(BodyRecord& b, const Vector3& p, const Quaternion& q);
+    int BodyLayer(const BodyRecord& b) const;
+    void CacheLocalPose(BodyRecord& b);
+
+    // Colliders.
+    ColliderRecord* AddCollider(Collider* c);
+    void RemoveCollider(Collider* c);
+    void Attach(ColliderRecord& c);
+    void Detach(ColliderRecord& c);
+    void Rehome(ColliderRecord& c, BodyRecord* owner);
+    BodyRecord* FindOwner(const Collider* c, const Rigidbody* exclude) const;
+    void AddObject(ColliderRecord& c);
+    void ColliderPose(const ColliderRecord& c, Vector3& p, Quaternion& q) const;
+
+    void WakeTouching(const btCollisionObject* object);
+    void RemovePairsOf(const ColliderRecord* c);
+    void ErasePairAt(size_t i);
+
+    // The step.
+    void SyncSettings();
+    void PushPoses();
+    void WriteBack();
+    void GatherPairs();
+    void Dispatch();
+    void Send(const Event& e, bool toA);
+    ColliderRecord* Resolve(const btCollisionObject* o, int childIndex) const;
+};
+
+}  // namespace engine

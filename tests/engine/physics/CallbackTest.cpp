@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.hpp"
+
+namespace engine::testing {
+namespace {
+
+class CallbackTest : public PhysicsFixture {
+protected:
+    // A kinematic sensor body placed by its transform, and a static trigger box at the origin.
+    GameObject* gate = nullptr;
+    GameObject* mover = nullptr;
+    Recorder* gateLog = nullptr;
+    Recorder* moverLog = nullptr;
+
+    void BuildGateAndMover() {
+        gate = Box("Gate", {0, 0, 0}, {2, 2, 2}, true);
+        gateLog = Listen(gate);
+        mover = Box("Mover", {0, 0, -5}, Vector3::one());
+        Body(mover)->SetIsKinematic(true);
+        moverLog = Listen(mover);
+    }
+};
+
+TEST_F(CallbackTest, TriggerEnterStayExitFollowThePhysicsSteps) {
+    BuildGateAndMover();
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), Log{});
+
+    mover->transform()->SetPosition({0, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), (Log{"TriggerEnter Mover", "TriggerStay Mover"}));
+    EXPECT_EQ(moverLog->Take(), (Log{"TriggerEnter Gate", "TriggerStay Gate"}));
+
+    StepPhysics(2);
+    EXPECT_EQ(gateLog->Take(), (Log{"TriggerStay Mover", "TriggerStay Mover"}));
+    moverLog->Take();
+
+    mover->transform()->SetPosition({0, 0, 5});
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), Log{"TriggerExit Mover"});
+    EXPECT_EQ(moverLog->Take(), Log{"TriggerExit Gate"});
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), Log{});
+
+    // Two steps in one frame: each gets its callbacks.
+    mover->transform()->SetPosition({0, 0, 0});
+    Step(1, 2 * kDt);
+    EXPECT_EQ(gateLog->Take(),
+              (Log{"TriggerEnter Mover", "TriggerStay Mover", "TriggerStay Mover"}));
+}
+
+TEST_F(CallbackTest, CallbacksReachBothObjectsAndTheBodysObjectEvenWhenDisabled) {
+    GameObject* gateObj = Box("Gate", {0, 0, 0}, {2, 2, 2}, true);
+    Recorder* gateRec = Listen(gateObj);
+    gateRec->SetEnabled(false);  // disabled behaviours still hear
+    GameObject* player = Make("Player");
+    player->transform()->SetPosition({0, 0, -5});
+    Body(player)->SetIsKinematic(true);
+    Recorder* playerRec = Listen(player);
+    GameObject* sensor = Box("Sensor", {0, 0, -5}, Vector3::one(), true, player->transform());
+    Recorder* sensorRec = Listen(sensor);
+
+    player->transform()->SetPosition({0, 0, 0});
+    StepPhysics();
+    const Log expected{"TriggerEnter Gate", "TriggerStay Gate"};
+    EXPECT_EQ(sensorRec->Take(), expected);
+    EXPECT_EQ(playerRec->Take(), expected);
+    EXPECT_EQ(gateRec->Take(), (Log{"TriggerEnter Sensor", "TriggerStay Sensor"}));
+}
+
+TEST_F(CallbackTest, TwoStaticCollidersNeverMakeAPair) {
+    GameObject* water = Box("Water", {0, 0, 0}, {4, 1, 4}, true);
+    Recorder* waterLog = Listen(water);
+    GameObject* ground = Box("Ground", {0, 0, 0}, {10, 1, 10});
+    Recorder* groundLog = Listen(ground);
+    StepPhysics(3);
+    water->transform()->SetPosition({1, 0, 0});  // moving one changes nothing
+    StepPhysics(3);
+    EXPECT_EQ(waterLog->Take(), Log{});
+    EXPECT_EQ(groundLog->Take(), Log{});
+    EXPECT_EQ(engine().GetSystem<PhysicsWorld>()->pairCount(), 0u);
+}
+
+TEST_F(CallbackTest, ADisabledColliderEndsItsPairsSilentlyAndReenablingStartsANewOne) {
+    BuildGateAndMover();
+    mover->transform()->SetPosition({0, 0, 0});
+    StepPhysics();
+    gateLog->Take();
+    moverLog->Take();
+
+    gate->GetComponent<Collider>()->SetEnabled(false);
+    StepPhysics(2);
+    EXPECT_EQ(gateLog->Take(), Log{});
+    EXPECT_EQ(moverLog->Take(), Log{});
+
+    gate->GetComponent<Collider>()->SetEnabled(true);
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), (Log{"TriggerEnter Mover", "TriggerStay Mover"}));
+    EXPECT_EQ(moverLog->Take(), (Log{"TriggerEnter Gate", "TriggerStay Gate"}));
+
+    // Destroyed or deactivated: the same silence.
+    mover->SetActive(false);
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), Log{});
+    EXPECT_EQ(moverLog->Take(), Log{});
+    mover->SetActive(true);
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), (Log{"TriggerEnter Mover", "TriggerStay Mover"}));
+    engine().Destroy(mover);
+    StepPhysics(2);
+    EXPECT_EQ(gateLog->Take(), (Log{"TriggerStay Mover"}));  // destroyed at the end of frame 1
+}
+
+// Disables the other collider from inside the callback: nothing more of that pair may arrive.
+class Disabler : public Behaviour {
+public:
+    int calls = 0;
+    void OnTriggerEnter(Collider* other) override {
+        ++calls;
+        other->SetEnabled(false);
+    }
+    void OnTriggerStay(Collider*) override { ++calls; }
+};
+
+TEST_F(CallbackTest, APairEndedInsideACallbackSendsNothingMore) {
+    BuildGateAndMover();
+    auto* d = gate->AddComponent<Disabler>();
+    mover->transform()->SetPosition({0, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(d->calls, 1);
+    EXPECT_EQ(moverLog->Take(), Log{});  // the mover's side of that step is dropped too
+    EXPECT_FALSE(mover->GetComponent<Collider>()->enabled());
+}
+
+TEST_F(CallbackTest, SolidContactsReportTheOtherSideAndNormalsPointAway) {
+    GameObject* ground = Ground();
+    ground->SetTag("Ground");
+    Recorder* groundLog = Listen(ground);
+    GameObject* bush = Box("Bush", {0, 0.7f, 0}, Vector3::one());
+    Rigidbody* rb = Body(bush);
+    Recorder* bushLog = Listen(bush);
+    StepPhysics(15);
+    Log log = bushLog->Take();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "CollisionEnter Ground");
+    EXPECT_EQ(log[1], "CollisionStay Ground");
+    EXPECT_EQ(groundLog->Take()[0], "CollisionEnter Bush");
+
+    const Collision& onBush = bushLog->collisions.front();
+    EXPECT_EQ(onBush.gameObject, ground);
+    EXPECT_TRUE(onBush.gameObject->CompareTag("Ground"));
+    EXPECT_EQ(onBush.rigidbody, nullptr);
+    ASSERT_GT(onBush.contactCount(), 0);
+    EXPECT_NEAR(onBush.GetContact(0).normal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(onBush.GetContact(0).point.y, 0.0f, 0.02f);
+    EXPECT_GT(onBush.relativeVelocity.y, 0.0f);  // the ground comes up at the falling bush
+    const Collision& onGround = groundLog->collisions.front();
+    EXPECT_EQ(onGround.rigidbody, rb);
+    EXPECT_NEAR(onGround.GetContact(0).normal.y, -1.0f, 1e-3f);
+
+    rb->SetIsKinematic(true);
+    rb->MovePosition({0, 5, 0});
+    StepPhysics();
+    EXPECT_EQ(bushLog->Take(), Log{"CollisionExit Ground"});
+    EXPECT_TRUE(bushLog->collisions.back().contacts.empty());
+}
+
+TEST_F(CallbackTest, TheLayerMatrixGovernsContactsAndTriggers) {
+    const int wood = Layer("Wood", 9);
+    const int chopped = Layer("ChoppedWood", 10);
+    engine().settings().SetLayersCollide(wood, chopped, false);
+    GameObject* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor->SetLayer(wood);
+    GameObject* sensor = Box("Sensor", {3, 0.5f, 0}, {2, 2, 2}, true);
+    sensor->SetLayer(wood);
+    Recorder* sensorLog = Listen(sensor);
+
+    GameObject* falling = Box("Falling", {0, 1, 0}, Vector3::one());
+    falling->SetLayer(chopped);
+    Body(falling);
+    GameObject* inSensor = Box("InSensor", {3, 0.5f, 0}, {0.5f, 0.5f, 0.5f});
+    inSensor->SetLayer(chopped);
+    Body(inSensor, 1.0f, false);
+    StepPhysics(30);
+    EXPECT_LT(falling->transform()->position().y, -0.5f);  // fell through the floor
+    EXPECT_EQ(sensorLog->Take(), Log{});
+
+    GameObject* resting = Box("Resting", {0, 1, 0}, Vector3::one());
+    Body(resting);  // Default layer meets Wood
+    StepPhysics(30);
+    EXPECT_NEAR(resting->transform()->position().y, 0.5f, 0.02f);
+}
+
+TEST_F(CallbackTest, TagAndLayerChangesAreSeenAtTheNextStep) {
+    const int wood = Layer("Wood", 9);
+    const int choppingWood = Layer("ChoppingWood", 11);
+    const int collector = Layer("Collector", 12);
+    engine().settings().SetLayersCollide(choppingWood, collector, false);
+    GameObject* bag = Box("Bag", {0, 0, 0}, {2, 2, 2}, true);
+    bag->SetLayer(collector);
+
+    struct TagReader : Behaviour {
+        std::vector<std::string> seen;
+        void OnTriggerStay(Collider* other) override { seen.push_back(other->tag()); }
+    };
+    auto* reader = bag->AddComponent<TagReader>();
+    Recorder* bagLog = Listen(bag);
+
+    GameObject* piece = Box("Piece", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    piece->SetTag("Wood");
+    piece->SetLayer(wood);
+    Body(piece, 1.0f, false);
+    StepPhysics();
+    EXPECT_EQ(bagLog->Take(), (Log{"TriggerEnter Piece", "TriggerStay Piece"}));
+
+    piece->SetTag("Untagged");
+    piece->SetLayer(choppingWood);
+    StepPhysics();
+    EXPECT_EQ(bagLog->Take(), Log{"TriggerExit Piece"});
+
+    piece->SetTag("ChoppedWood");
+    piece->SetLayer(collector);
+    StepPhysics();
+    EXPECT_EQ(bagLog->Take(), (Log{"TriggerEnter Piece", "TriggerStay Piece"}));
+    EXPECT_EQ(reader->seen, (std::vector<std::string>{"Wood", "ChoppedWood"}));
+}
+
+TEST_F(CallbackTest, AMovedStaticTriggerIsFoundAtItsNewPlaceOnTheNextStep) {
+    Ground();
+    GameObject* piece = Box("Piece", {0, 0.5f, 0}, Vector3::one());
+    Rigidbody* rb = Body(piece);
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+
+    GameObject* gateObj = Box("Gate", {0, 0.5f, 20}, {2, 2, 0.5f}, true);
+    Recorder* log = Listen(gateObj);
+    StepPhysics();
+    EXPECT_EQ(log->Take(), Log{});
+    gateObj->transform()->SetPosition({0, 0.5f, 0});  // slid in during the frame
+    StepPhysics();
+    EXPECT_EQ(log->Take(), (Log{"TriggerEnter Piece", "TriggerStay Piece"}));
+    gateObj->transform()->SetPosition({0, 0.5f, 20});
+    StepPhysics();
+    EXPECT_EQ(log->Take(), Log{"TriggerExit Piece"});
+}
+
+TEST_F(CallbackTest, AChildTriggerTravelsWithItsBody) {
+    Ground();
+    GameObject* player = Box("Player", {0, 0.5f, 0}, Vector3::one());
+    Rigidbody* rb = Body(player);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    GameObject* chopper =
+        Box("Chopper", {0, 0.5f, 1.0f}, {0.5f, 0.5f, 0.5f}, true, player->transform());
+    Recorder* chopperLog = Listen(chopper);
+    Recorder* playerLog = Listen(player);
+    GameObject* piece = Box("Wood", {0, 0.5f, 3.0f}, {0.4f, 0.4f, 0.4f}, true);
+    piece->SetTag("Wood");
+    StepPhysics(5);
+    chopperLog->Take();
+
+    // Run forward at 5 units per second: the chopper's front (z + 1.25) reaches the piece's
+    // back (2.8) after the body has gone 1.55 units, near step 16.
+    int enteredAt = -1;
+    for (int i = 1; i <= 40 && enteredAt < 0; ++i) {
+        rb->AddForce(Vector3(0, 0, 5) - Vector3(0, 0, rb->velocity().z), ForceMode::VelocityChange);
+        StepPhysics();
+        for (const auto& line : chopperLog->Take())
+            if (line == "TriggerEnter Wood")
+                enteredAt = i;
+    }
+    EXPECT_GE(enteredAt, 15);
+    EXPECT_LE(enteredAt, 18);
+    EXPECT_NEAR(chopper->transform()->position().z - player->transform()->position().z, 1.0f,
+                1e-4f);
+    bool playerHeard = false;
+    for (const auto& line : playerLog->Take())
+        playerHeard |= line == "TriggerStay Wood";
+    EXPECT_TRUE(playerHeard);
+}
+
+}  // namespace
+}  // namespace engine::testing

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.hpp"
+
+namespace engine::testing {
+namespace {
+
+class QueryTest : public PhysicsFixture {};
+
+TEST_F(QueryTest, RaycastFindsTheNearestColliderOnTheMaskedLayers) {
+    const int ground = Layer("Ground", 8);
+    GameObject* floor = Box("Floor", {0, -0.5f, 0}, {10, 1, 10});
+    floor->SetLayer(ground);
+    GameObject* crate = Box("Crate", {0, 1, 0}, Vector3::one());  // Default layer, above it
+    StepPhysics();
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider, crate->GetComponent<Collider>());
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+    EXPECT_TRUE(Vector3::Approximately(hit.point, {0, 1.5f, 0}, 1e-3f));
+    EXPECT_TRUE(Vector3::Approximately(hit.normal, Vector3::up(), 1e-3f));
+
+    const uint32_t groundMask = LayerMask::GetMask({"Ground"});
+    ASSERT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down(), hit, 100.0f, groundMask));
+    EXPECT_EQ(hit.collider, floor->GetComponent<Collider>());
+    EXPECT_EQ(hit.transform, floor->transform());
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+
+    struct Case {
+        Vector3 origin;
+        Vector3 direction;
+        float maxDistance;
+        bool hits;
+    };
+    const Case cases[] = {
+        {{0, 0.49f, 0}, Vector3::down(), 0.5f, true},   // ground within 0.5 below
+        {{0, 0.51f, 0}, Vector3::down(), 0.5f, false},  // just too far
+        {{0, 0.5f, 0}, Vector3::up(), 100.0f, false},   // nothing on Ground above
+        {{20, 0.5f, 0}, Vector3::down(), 100.0f, false},
+        {{0, 0.5f, 0}, Vector3::zero(), 100.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.origin << " " << c.direction);
+        EXPECT_EQ(Physics::Raycast(c.origin, c.direction, c.maxDistance, groundMask), c.hits);
+    }
+}
+
+TEST_F(QueryTest, RaycastNamesTheChildColliderAndItsBody) {
+    GameObject* body = Make("Body");
+    body->transform()->SetPosition({0, 10, 0});
+    Rigidbody* rb = Body(body, 1.0f, false);
+    GameObject* left = Box("Left", {-2, 10, 0}, Vector3::one(), false, body->transform());
+    GameObject* right = Box("Right", {2, 10, 0}, Vector3::one(), false, body->transform());
+    StepPhysics();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({2, 20, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider, right->GetComponent<Collider>());
+    EXPECT_EQ(hit.rigidbody, rb);
+    EXPECT_EQ(hit.transform, body->transform());
+    ASSERT_TRUE(Physics::Raycast({-2, 20, 0}, Vector3::down(), hit));
+    EXPECT_EQ(hit.collider, left->GetComponent<Collider>());
+
+    // A layer change on the child is honoured at once.
+    const int hidden = Layer("Hidden", 13);
+    left->SetLayer(hidden);
+    EXPECT_FALSE(Physics::Raycast({-2, 20, 0}, Vector3::down(), 100.0f, ~(1u << hidden)));
+}
+
+TEST_F(QueryTest, TriggersAreHitUnlessTheQueryIgnoresThem) {
+    Box("Water", {0, 0, 0}, {2, 2, 2}, true);
+    StepPhysics();
+    EXPECT_TRUE(Physics::Raycast({0, 5, 0}, Vector3::down()));
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::down(), 100.0f, Physics::AllLayers,
+                                  QueryTriggerInteraction::Ignore));
+    Physics::SetQueriesHitTriggers(false);
+    EXPECT_FALSE(Physics::Raycast({0, 5, 0}, Vector3::down()));
+}
+
+TEST_F(QueryTest, BoundsFollowTheTransform) {
+    GameObject* go = Box("Box", {1, 2, 3}, {2, 4, 6});
+    go->transform()->SetLocalScale({2, 1, 1});
+    go->transform()->SetRotation(Quaternion::Euler(0, 90, 0));
+    const Bounds b = go->GetComponent<Collider>()->bounds();
+    EXPECT_TRUE(Vector3::Approximately(b.center, {1, 2, 3}));
+    EXPECT_TRUE(Vector3::Approximately(b.size(), {6, 4, 4}, 1e-3f)) << b.size();
+}
+
+TEST_F(QueryTest, GravityIsTheWorldsAndCanBeChanged) {
+    EXPECT_EQ(Physics::gravity(), Vector3(0, -9.81f, 0));
+    GameObject* go = Box("Body", {0, 10, 0}, Vector3::one());
+    Rigidbody* rb = Body(go);
+    Physics::SetGravity({0, -20, 0});
+    StepPhysics();
+    EXPECT_NEAR(rb->velocity().y, -20.0f * kDt, 1e-4f);
+    rb->SetUseGravity(false);
+    StepPhysics();
+    EXPECT_NEAR(rb->velocity().y, -20.0f * kDt, 1e-4f);
+}
+
+}  // namespace
+}  // namespace engine::testing
