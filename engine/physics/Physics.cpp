@@ -50,7 +50,11 @@ bool FieldCodec<RigidbodyConstraints>::Read(const Json& j, RigidbodyConstraints&
         RigidbodyConstraints sum = RigidbodyConstraints::None;
         bool ok = true;
         for (size_t i = 0; i < j.size(); ++i) {
-            PathScope scope(ctx, "[" + std::to_string(i) + "]");
+            // Built by appending: GCC 12 warns falsely on "[" + to_string(i) in optimised builds.
+            std::string segment = "[";
+            segment += std::to_string(i);
+            segment += ']';
+            PathScope scope(ctx, segment);
             RigidbodyConstraints one;
             if (j[i].is_string() && ConstraintByName(j[i].get<std::string>(), one)) {
                 sum |= one;
