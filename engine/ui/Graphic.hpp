@@ -60,12 +60,8 @@ protected:
     }
 
 private:
-    friend class UISystem;
     Color color_ = Color::white();
     bool raycastTarget_;
-    // Set by the UI system for the frame it was computed in (stamp), so a stale tint never shows.
-    Color tint_ = Color::white();
-    uint32_t tintStamp_ = 0;
 };
 
 // A coloured rectangle or a named built-in picture. The sprite name is for the renderer to map:

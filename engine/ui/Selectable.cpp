@@ -201,6 +201,11 @@ void Slider::UpdateVisuals() {
     fill->SetAnchorMax({normalizedValue(), fill->anchorMax().y});
 }
 
+void Slider::RefreshVisuals() {
+    value_ = Clamped(value_);
+    UpdateVisuals();
+}
+
 void Slider::SetFromPointer(float x) {
     const RectTransform* area = rectTransform();
     if (const RectTransform* fill = fillRect_.get())

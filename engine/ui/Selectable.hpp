@@ -87,6 +87,8 @@ protected:
     virtual void OnPointerDrag(float /*x*/, float /*y*/) {}
     // `click`: released over this widget, the press having begun on it, still interactable.
     virtual void OnPointerUp(bool /*click*/) {}
+    // Brings what shows the value (fill, on/off graphics) in line with it, once per frame.
+    virtual void RefreshVisuals() {}
 
 private:
     friend class UISystem;
@@ -141,9 +143,9 @@ public:
 
 protected:
     void OnPointerUp(bool click) override;
+    void RefreshVisuals() override { UpdateGraphics(); }
 
 private:
-    friend class UISystem;
     void UpdateGraphics();
     bool isOn_ = true;
     Ref<Graphic> onGraphic_;
@@ -181,9 +183,9 @@ public:
 protected:
     void OnPointerDown(float x, float y) override;
     void OnPointerDrag(float x, float y) override;
+    void RefreshVisuals() override;
 
 private:
-    friend class UISystem;
     float Clamped(float v) const;
     void Set(float v, bool notify);
     void SetFromPointer(float x);

@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/Registry.hpp"
@@ -15,12 +16,14 @@ struct WalkState {
     LayoutFrame frame;
     float alpha = 1.0f;
     bool blocksRaycasts = true;
+    bool interactable = true;  // no canvas group above refuses input
     Selectable* widget = nullptr;
     int sortOrder = 0;
 };
 
-// Visits every enabled graphic of a canvas's tree in draw order with its state. Inactive
-// objects end the walk below them; so does another canvas (it is a tree of its own).
+// Visits every enabled widget and graphic of a canvas's tree in draw order with its state (a
+// widget before the graphics of its object). Inactive objects end the walk below them; so does
+// another canvas (it is a tree of its own).
 template <class Visit>
 void Walk(const Transform& t, WalkState state, bool isRoot, Visit& visit) {
     const GameObject* go = t.gameObject();
@@ -28,7 +31,14 @@ void Walk(const Transform& t, WalkState state, bool isRoot, Visit& visit) {
         return;
     const RectTransform* rect = nullptr;
     Selectable* own = nullptr;
+    // The graphics in component order, found in the same pass (casts are the walk's main cost).
+    constexpr size_t kMaxGraphics = 8;
+    Graphic* graphics[kMaxGraphics];
+    size_t graphicCount = 0;
+    bool moreGraphics = false;
     for (const auto& c : go->components()) {
+        if (c.get() == go->transform())
+            continue;
         auto* u = dynamic_cast<UIBehaviour*>(c.get());
         if (!u)
             continue;
@@ -46,6 +56,7 @@ void Walk(const Transform& t, WalkState state, bool isRoot, Visit& visit) {
                     const auto* g = static_cast<const CanvasGroup*>(u);
                     state.alpha *= g->alpha();
                     state.blocksRaycasts = state.blocksRaycasts && g->blocksRaycasts();
+                    state.interactable = state.interactable && g->interactable();
                 }
                 break;
             case UIBehaviour::Kind::Selectable:
@@ -53,17 +64,30 @@ void Walk(const Transform& t, WalkState state, bool isRoot, Visit& visit) {
                     own = static_cast<Selectable*>(u);
                 break;
             case UIBehaviour::Kind::Graphic:
+                if (!u->enabled())
+                    break;
+                if (graphicCount < kMaxGraphics)
+                    graphics[graphicCount++] = static_cast<Graphic*>(u);
+                else
+                    moreGraphics = true;
                 break;
         }
     }
-    if (own)
+    if (own) {
         state.widget = own;
+        visit.OnWidget(*own, state);
+    }
     if (rect && !isRoot)
         state.frame = ChildFrame(state.frame, *rect);
-    for (const auto& c : go->components()) {
-        auto* u = dynamic_cast<UIBehaviour*>(c.get());
-        if (u && u->uiKind() == UIBehaviour::Kind::Graphic && u->enabled())
-            visit(*static_cast<Graphic*>(u), state);
+    if (!moreGraphics) {
+        for (size_t i = 0; i < graphicCount; ++i)
+            visit.OnGraphic(*graphics[i], state);
+    } else {
+        for (const auto& c : go->components()) {
+            auto* u = dynamic_cast<UIBehaviour*>(c.get());
+            if (u && u->uiKind() == UIBehaviour::Kind::Graphic && u->enabled())
+                visit.OnGraphic(*static_cast<Graphic*>(u), state);
+        }
     }
     for (const Transform* child : t.children())
         Walk(*child, state, false, visit);
@@ -155,19 +179,22 @@ void UISystem::SortCanvases() const {
 
 UISystem::Hit UISystem::HitAt(float x, float y) const {
     SortCanvases();
-    Hit hit;
     // Draw order: the last target containing the point is the topmost.
-    auto visit = [&](Graphic& g, const WalkState& state) {
-        if (!g.raycastTarget() || !state.blocksRaycasts)
-            return;
-        if (state.frame.ScreenRect().Contains(x, y)) {
-            hit.graphic = &g;
-            hit.widget = state.widget;
+    struct Visitor {
+        float x, y;
+        Hit hit;
+        void OnWidget(Selectable&, const WalkState&) {}
+        void OnGraphic(Graphic& g, const WalkState& state) {
+            if (g.raycastTarget() && state.blocksRaycasts &&
+                state.frame.ScreenRect().Contains(x, y)) {
+                hit.graphic = &g;
+                hit.widget = state.widget;
+            }
         }
-    };
+    } visit{x, y, {}};
     for (const Canvas* canvas : canvases_)
         WalkCanvas(*canvas, visit);
-    return hit;
+    return visit.hit;
 }
 
 Graphic* UISystem::Raycast(float x, float y) const {
@@ -255,68 +282,81 @@ void UISystem::Release(float x, float y) {
 // Fill rects and on/off graphics follow values written straight into the fields (the
 // development view, content copies), not only those set through the widgets' setters.
 void UISystem::UpdateWidgetVisuals() {
-    for (size_t i = 0; i < selectables_.size(); ++i) {
-        Selectable* s = selectables_[i];
-        if (auto* slider = dynamic_cast<Slider*>(s)) {
-            slider->value_ = slider->Clamped(slider->value_);
-            slider->UpdateVisuals();
-        } else if (auto* toggle = dynamic_cast<Toggle*>(s)) {
-            toggle->UpdateGraphics();
-        }
-    }
+    for (size_t i = 0; i < selectables_.size(); ++i)
+        selectables_[i]->RefreshVisuals();
 }
+
+namespace {
+
+// Builds the commands. A widget's tint reaches its target graphic before that graphic is drawn
+// (it is on the widget's object or below it).
+struct DrawVisitor {
+    std::vector<UIDrawCommand>& out;
+    std::vector<std::pair<const Graphic*, Color>>& tints;
+
+    void OnWidget(Selectable& s, const WalkState& state) {
+        if (s.transition() != Transition::ColorTint)
+            return;
+        const Graphic* g = s.targetGraphic();
+        if (!g)
+            return;
+        const bool interactable = s.interactable() && state.interactable;
+        tints.emplace_back(g, !interactable   ? s.disabledColor()
+                              : s.IsPressed() ? s.pressedColor()
+                                              : s.normalColor());
+    }
+    Color TintOf(const Graphic& g) const {
+        for (const auto& [graphic, tint] : tints)
+            if (graphic == &g)
+                return tint;
+        return Color::white();
+    }
+    void OnGraphic(Graphic& g, const WalkState& state);
+};
+
+void DrawVisitor::OnGraphic(Graphic& g, const WalkState& state) {
+    Color color = g.color() * TintOf(g);
+    color.a *= state.alpha;
+    if (!(color.a > 0.0f))
+        return;
+    UIDrawCommand cmd;
+    cmd.rect = state.frame.ScreenRect();
+    cmd.color = color;
+    cmd.sortOrder = state.sortOrder;
+    cmd.source = &g;
+    if (typeid(g) == typeid(Image)) {
+        const auto* image = static_cast<const Image*>(&g);
+        const std::string& sprite = image->sprite();
+        cmd.kind = sprite.empty() || sprite == "white" ? UIDrawCommand::Kind::Rect
+                                                       : UIDrawCommand::Kind::Image;
+        cmd.sprite = sprite;
+    } else if (typeid(g) == typeid(Text)) {
+        const auto* text = static_cast<const Text*>(&g);
+        if (text->text().empty())
+            return;
+        cmd.kind = UIDrawCommand::Kind::Text;
+        cmd.text = text->text();
+        cmd.fontSize = text->fontSize() * state.frame.pixelsPerUnit * std::abs(state.frame.sy);
+        cmd.alignH = AlignH(text->alignment());
+        cmd.alignV = AlignV(text->alignment());
+        cmd.bold = text->bold();
+        cmd.outlineWidth = text->outlineWidth();
+        cmd.outlineColor = text->outlineColor();
+        cmd.outlineColor.a *= state.alpha;
+    } else {
+        return;
+    }
+    out.push_back(cmd);
+}
+
+}  // namespace
 
 void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) {
     out.clear();
     UpdateWidgetVisuals();
     SortCanvases();
-    ++stamp_;
-    for (Selectable* s : selectables_) {
-        if (s->transition() != Transition::ColorTint)
-            continue;
-        Graphic* g = s->targetGraphic();
-        if (!g)
-            continue;
-        g->tint_ = !s->IsInteractable() ? s->disabledColor()
-                   : s->IsPressed()     ? s->pressedColor()
-                                        : s->normalColor();
-        g->tintStamp_ = stamp_;
-    }
-    const uint32_t stamp = stamp_;
-    auto visit = [&](Graphic& g, const WalkState& state) {
-        Color color = g.color();
-        if (g.tintStamp_ == stamp)
-            color = color * g.tint_;
-        color.a *= state.alpha;
-        if (!(color.a > 0.0f))
-            return;
-        UIDrawCommand cmd;
-        cmd.rect = state.frame.ScreenRect();
-        cmd.color = color;
-        cmd.sortOrder = state.sortOrder;
-        cmd.source = &g;
-        if (const auto* image = dynamic_cast<const Image*>(&g)) {
-            const std::string& sprite = image->sprite();
-            cmd.kind = sprite.empty() || sprite == "white" ? UIDrawCommand::Kind::Rect
-                                                           : UIDrawCommand::Kind::Image;
-            cmd.sprite = sprite;
-        } else if (const auto* text = dynamic_cast<const Text*>(&g)) {
-            if (text->text().empty())
-                return;
-            cmd.kind = UIDrawCommand::Kind::Text;
-            cmd.text = text->text();
-            cmd.fontSize = text->fontSize() * state.frame.pixelsPerUnit * std::abs(state.frame.sy);
-            cmd.alignH = AlignH(text->alignment());
-            cmd.alignV = AlignV(text->alignment());
-            cmd.bold = text->bold();
-            cmd.outlineWidth = text->outlineWidth();
-            cmd.outlineColor = text->outlineColor();
-            cmd.outlineColor.a *= state.alpha;
-        } else {
-            return;
-        }
-        out.push_back(cmd);
-    };
+    tints_.clear();
+    DrawVisitor visit{out, tints_};
     for (const Canvas* canvas : canvases_)
         WalkCanvas(*canvas, visit);
 }

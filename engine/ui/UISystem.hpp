@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Color.hpp"
@@ -114,7 +115,7 @@ private:
     mutable std::vector<Canvas*> canvases_;  // enabled canvases, kept sorted by sortOrder
     std::vector<Selectable*> selectables_;   // enabled widgets
     Ref<Selectable> pressed_;
-    uint32_t stamp_ = 0;
+    std::vector<std::pair<const Graphic*, Color>> tints_;  // this draw list's widget tints
 };
 
 // The current engine's answer (false when it has no UI).
