@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Authoring.hpp"
 #include "EngineFixture.hpp"
 #include "engine/core/Camera.hpp"
 #include "engine/core/Mathf.hpp"
@@ -174,32 +175,13 @@ protected:
         go->SetActive(false);
         go->transform()->SetPosition(position);
         auto* c = go->AddComponent<Quorvel::RandomInputController>();
-        ReadFields(*c, fields);
+        bridgewood_test::Author(*c, "RandomInputController", fields);
         recorder.Listen(*c);
         go->SetActive(true);
         return c;
     }
-    static void ReadFields(Quorvel::RandomInputController& c, const std::string& json);
-
     InputRecorder recorder;
 };
-
-// Authored values go in through the registry, as content does.
-class NoErrors final : public engine::ReadContext {
-public:
-    void Error(const std::string& m) override { ADD_FAILURE() << m; }
-    void PushPath(const std::string&) override {}
-    void PopPath() override {}
-    void DeferReference(const std::string&, const char*,
-                        std::function<bool(engine::Object*)>) override {}
-};
-
-void RandomInputTest::ReadFields(Quorvel::RandomInputController& c, const std::string& json) {
-    auto& info = engine::Registry::Instance().Register<Quorvel::RandomInputController>(
-        "RandomInputController");
-    NoErrors ctx;
-    engine::ReadFields(info.fields, &c, engine::Json::parse(json), ctx, "component");
-}
 
 TEST_F(RandomInputTest, CreationTapsAtItsPositionThenMovesFiveAhead) {
     MakeRandom({1.0f, 0.0f, 2.0f}, R"({"_maxWalkAwayArea": 100})");
