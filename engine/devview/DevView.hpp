@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/render/SdlWindowHost.hpp"
+
+namespace engine::devview {
+
+// The development view on Dear ImGui, over the game's frame: the scene hierarchy, the selected
+// object with its components and their registered fields (read-only ones greyed, ranges as
+// sliders, the rest edited as JSON), buttons for exposed commands, and the gizmos of every
+// object drawn in the 3D view while the view is open. F1 shows and hides it.
+class DevView final : public render::DevViewHooks {
+public:
+    bool Init(SDL_Window* window, SDL_GLContext context, Engine& engine,
+              render::RenderSystem& renderSystem, std::string& error) override;
+    void Shutdown() override;
+    bool ProcessEvent(const SDL_Event& event) override;
+    void Toggle() override;
+    bool visible() const override { return visible_; }
+    void Draw(int drawableWidth, int drawableHeight) override;
+
+private:
+    void DrawHierarchy();
+    void DrawNode(GameObject* object);
+    void DrawInspector();
+    void DrawComponent(Component* component, int index);
+    void CollectGizmos(render::Renderer& renderer);
+
+    bool ready_ = false;
+    bool visible_ = false;
+    Engine* engine_ = nullptr;
+    render::RenderSystem* renderSystem_ = nullptr;
+    Ref<GameObject> selected_;
+    // Text being edited per field ("component address/field name"), and the last error.
+    std::unordered_map<std::string, std::string> editing_;
+    std::string fieldError_;
+};
+
+}  // namespace engine::devview
