@@ -2,8 +2,116 @@
 
 #include "app/RunReport.hpp"
 
-// BRIDGEWOOD_HAS_GAME is set when the game library is linked in. Until the game fills these in,
-// a run is the engine alone: nothing is registered or reported and the totals stay zero.
+// BRIDGEWOOD_HAS_GAME is set when the game library is linked in. Without it a run is the engine
+// alone: nothing is registered or reported and the totals stay zero.
+
+#ifdef BRIDGEWOOD_HAS_GAME
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Time.hpp"
+#include "engine/platform/PlayerPrefs.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "game/GameTypes.hpp"
+#include "game/carrying/ScoreManager.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/levels/LevelManager.hpp"
+#include "game/presentation/UIController.hpp"
+
+namespace app {
+
+namespace {
+
+// Kept for the life of the run; each one ends by itself when the event's owner goes.
+std::vector<engine::Subscription>& ReporterSubscriptions() {
+    static std::vector<engine::Subscription> subscriptions;
+    return subscriptions;
+}
+
+// Plays the flow as a player would: a short touch once the game waits for one, and a press of
+// the popup's button once a popup shows. Steering comes from the character's own random source.
+class AutoPlayer final : public engine::PointerSource {
+public:
+    void Poll(double, int screenWidth, int screenHeight,
+              std::vector<engine::PointerEvent>& out) override {
+        const float x = 0.5f * static_cast<float>(screenWidth);
+        const float y = 0.3f * static_cast<float>(screenHeight);
+        if (held_) {
+            out.push_back({engine::PointerEvent::Type::Up, x, y});
+            held_ = false;
+            return;
+        }
+        if (PressPopupButton())
+            return;
+        Quorvel::GameManager* game = Quorvel::GameManager::Instance();
+        // The game takes a touch only past its 30th frame.
+        if (game && game->enabled() && engine::Time::frameCount() > 30) {
+            out.push_back({engine::PointerEvent::Type::Down, x, y});
+            held_ = true;
+        }
+    }
+
+private:
+    static bool PressPopupButton() {
+        Quorvel::UIController* ui = Quorvel::UIController::Instance();
+        if (!ui)
+            return false;
+        for (engine::GameObject* popup : {ui->_gameOverPanel.get(), ui->_levelUpPanel.get()}) {
+            if (!popup || !popup->activeInHierarchy())
+                continue;
+            if (auto* button = popup->GetComponentInChildren<engine::ui::Button>()) {
+                button->Press();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool held_ = false;
+};
+
+}  // namespace
+
+void RegisterGame() {
+    Quorvel::RegisterGameTypes();
+}
+
+void AttachReporter(engine::Engine&, RunReport& report) {
+    auto& subscriptions = ReporterSubscriptions();
+    subscriptions.clear();
+    if (Quorvel::GameManager* game = Quorvel::GameManager::Instance())
+        subscriptions.push_back(game->GameStateChangedEvent.Subscribe(
+            [&report](Quorvel::GameState state) { report.State(Quorvel::GameStateName(state)); }));
+    if (Quorvel::LevelManager* levels = Quorvel::LevelManager::Instance()) {
+        // The level-up event carries the next level's index; the line names the one completed.
+        subscriptions.push_back(levels->LevelUpEvent.Subscribe(
+            [&report](int nextIndex) { report.LevelCompleted(nextIndex - 1); }));
+        subscriptions.push_back(levels->LevelFailedEvent.Subscribe(
+            [&report](int index) { report.LevelFailed(index); }));
+    }
+}
+
+void CollectTotals(engine::Engine&, RunReport& report) {
+    if (Quorvel::ScoreManager* score = Quorvel::ScoreManager::Instance()) {
+        report.SetWood(score->WoodCount());
+        report.SetAxes(score->AxeCount());
+    }
+}
+
+bool SetRandomInput(engine::Engine& engine, uint32_t) {
+    engine.SetPointerSource(std::make_shared<AutoPlayer>());
+    return true;
+}
+
+bool StartAtLevel(int index) {
+    engine::PlayerPrefs::SetInt(Quorvel::LevelManager::CurrentLevelKey, index);
+    return true;
+}
+
+}  // namespace app
+
+#else
 
 namespace app {
 
@@ -22,3 +130,5 @@ bool StartAtLevel(int) {
 }
 
 }  // namespace app
+
+#endif

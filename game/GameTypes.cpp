@@ -8,7 +8,6 @@
 #include "game/analytics/AnalyticsManager.hpp"
 #include "game/analytics/PublisherAnalyticsHandler.hpp"
 #include "game/analytics/RetentionAnalytics.hpp"
-#include "game/carrying/BagController.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/levels/FinishLineController.hpp"
@@ -48,7 +47,6 @@ void RegisterGameTypes() {
     r.Register<RandomInputController>("RandomInputController");
     // Carrying.
     r.Register<ScoreManager>("ScoreManager");
-    r.Register<BagController>("BagController");
     // Presentation.
     r.Register<UIController>("UIController");
     r.Register<LevelProgressController>("LevelProgressController");
