@@ -39,6 +39,7 @@ void Animator::OnDisable() {
 
 void Animator::Bind() {
     bound_ = controller_.get();
+    unhandled_.clear();
     bones_.clear();
     restRotation_.clear();
     restPosition_.clear();
@@ -101,10 +102,19 @@ void Animator::WarnOnce(const std::string& message) {
 
 // --- parameters ---------------------------------------------------------------------------
 
+void Animator::WarnParameter(int id, const char* kind) {
+    // Checked by hash first, so a caller setting an unknown parameter every frame builds no text.
+    if (std::find(warnedIds_.begin(), warnedIds_.end(), id) != warnedIds_.end())
+        return;
+    warnedIds_.push_back(id);
+    CoreLog(LogLevel::Warning,
+            "Animator on '" + name() + "': no " + kind + " with hash " + std::to_string(id));
+}
+
 void Animator::SetBool(int id, bool value) {
     const int p = bound_ ? bound_->FindParameter(id) : -1;
     if (p < 0 || bound_->parameters()[static_cast<size_t>(p)].type != AnimatorParameterType::Bool) {
-        WarnOnce("Animator on '" + name() + "': no bool parameter with hash " + std::to_string(id));
+        WarnParameter(id, "bool parameter");
         return;
     }
     values_[static_cast<size_t>(p)] = value;
@@ -119,7 +129,7 @@ void Animator::SetTrigger(int id) {
     const int p = bound_ ? bound_->FindParameter(id) : -1;
     if (p < 0 ||
         bound_->parameters()[static_cast<size_t>(p)].type != AnimatorParameterType::Trigger) {
-        WarnOnce("Animator on '" + name() + "': no trigger with hash " + std::to_string(id));
+        WarnParameter(id, "trigger");
         return;
     }
     values_[static_cast<size_t>(p)] = true;
@@ -129,7 +139,7 @@ void Animator::ResetTrigger(int id) {
     const int p = bound_ ? bound_->FindParameter(id) : -1;
     if (p < 0 ||
         bound_->parameters()[static_cast<size_t>(p)].type != AnimatorParameterType::Trigger) {
-        WarnOnce("Animator on '" + name() + "': no trigger with hash " + std::to_string(id));
+        WarnParameter(id, "trigger");
         return;
     }
     values_[static_cast<size_t>(p)] = false;
@@ -241,8 +251,10 @@ void Animator::CollectEvents(const AnimationClip& clip, float from, float to, bo
     float remaining = to - from;
     for (int loops = 0; loops < kMaxLoopsPerFrame && remaining > 0.0f; ++loops) {
         const float b = std::min(length, a + remaining);
+        // An event at the very end fires as the playhead reaches the end of the loop.
+        const bool wrapped = b >= length;
         for (const AnimationEvent& e : clip.events)
-            if (e.time >= a && e.time < b)
+            if ((e.time >= a && e.time < b) || (wrapped && e.time >= length))
                 pending_.push_back({&e});
         remaining -= b - a;
         a = 0.0f;
@@ -261,8 +273,11 @@ void Animator::RaiseEvents() {
             EventHandler call = handlers_[h].call;  // the list may change inside the call
             call();
         }
-        if (!handled)
+        const AnimationEvent* ev = pending_[i].event;
+        if (!handled && std::find(unhandled_.begin(), unhandled_.end(), ev) == unhandled_.end()) {
+            unhandled_.push_back(ev);
             WarnOnce("Animator on '" + name() + "': animation event \"" + fn + "\" has no handler");
+        }
     }
     pending_.clear();
     std::erase_if(handlers_, [](const Handler& h) { return !h.owner; });

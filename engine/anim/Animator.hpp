@@ -33,7 +33,8 @@ struct AnimatorStateInfo {
 // the animation events crossed this frame are raised, layer by layer, in clip order: an event at
 // time t of a clip fires once each time the playhead passes t, also when one frame passes several
 // events or a loop's end, and whatever the layer's weight (the game waits for the end-of-chop event
-// even when it has faded the chop layer out).
+// even when it has faded the chop layer out). An event at the very end of a looping clip fires as
+// each loop ends.
 //
 // Events: a handler is registered by function name, with the component that owns it:
 //     animator->AddEventHandler("HitTree", this, [this] { HitTree(); });
@@ -128,6 +129,7 @@ private:
     void ApplyPose();
     void RaiseEvents();
     void WarnOnce(const std::string& message);
+    void WarnParameter(int id, const char* kind);
     float NormalizedTime(const AnimatorLayer& def, const StatePlay& p) const;
 
     Ref<AnimatorController> controller_;
@@ -144,6 +146,8 @@ private:
     std::vector<PendingEvent> pending_;
     std::vector<Handler> handlers_;
     std::vector<std::string> warned_;
+    std::vector<int> warnedIds_;
+    std::vector<const AnimationEvent*> unhandled_;  // of the bound controller, already logged
     bool registered_ = false;
 };
 

@@ -28,7 +28,8 @@ constexpr const char* kController = R"({
     {"name": "Run", "length": 1, "interpolation": "Linear",
      "bones": {"Hips": {"position": [[0, [0, 1, 0]], [0.5, [0, 1.1, 0]], [1, [0, 1, 0]]]},
                "Hips/Spine/Arm": {"rotation": [[0, [20, 0, 0]], [1, [20, 0, 0]]]}},
-     "events": [{"time": 0.5, "function": "Step"}, {"time": 0, "function": "Step"}]},
+     "events": [{"time": 0.5, "function": "Step"}, {"time": 0, "function": "Step"},
+                {"time": 1, "function": "Lap"}]},
     {"name": "Death", "length": 0.5,
      "bones": {"Hips": {"rotation": [[0, [0, 0, 0]], [0.5, [-90, 0, 0]]]}}},
     {"name": "Upgrade", "length": 0.4, "bones": {"Hips": {"position": [[0, [0, 1.5, 0]]]}}},
@@ -229,17 +230,23 @@ TEST_F(AnimatorTest, EventsFireOncePerPassInClipOrderWhateverTheFrameLength) {
 }
 
 TEST_F(AnimatorTest, LoopingEventsFireEveryCycleAlsoAcrossTheLoopEnd) {
-    Listen({"Step"});
-    animator->SetTrigger("Run");
-    // 0.3 s frames: a frame often spans the loop's end and the event at 0 just after it.
-    Step(10, 0.3f);  // 3 s: cycles start at 0, 1, 2 with steps at 0, 0.5, 1, 1.5, 2, 2.5
-    EXPECT_EQ(events.size(), 6u);
-    // The same time in small frames gives the same count.
-    animator->Rebind();
-    events.clear();
-    animator->SetTrigger("Run");
-    Step(180, 1.0f / 60.0f);
-    EXPECT_EQ(events.size(), 6u);
+    // Steps at 0 and 0.5 of each 1 s cycle, a lap at its very end; 2.7 s of running.
+    struct Case {
+        int frames;
+        float dt;
+    };
+    // 0.3 s frames often span the loop's end and the step at 0 just after it.
+    for (const Case c : {Case{9, 0.3f}, Case{162, 1.0f / 60.0f}}) {
+        SCOPED_TRACE(c.dt);
+        animator->Rebind();
+        animator->RemoveEventHandlers(animator);
+        events.clear();
+        Listen({"Step", "Lap"});
+        animator->SetTrigger("Run");
+        Step(c.frames, c.dt);
+        EXPECT_EQ(events, (std::vector<std::string>{"Step", "Step", "Lap", "Step", "Step", "Lap",
+                                                    "Step", "Step"}));
+    }
 }
 
 TEST_F(AnimatorTest, HandlersOfADestroyedOwnerAreNotCalledAndMissingOnesAreLogged) {
