@@ -1,0 +1,250 @@
+// Frame cost of 100 animated rigs (a run cycle under a looping chop layer, with events and
+// trails) and 30 particle effects, against a bare loop writing the same bones, and the heap
+// allocations of a steady frame.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/AnimatorSystem.hpp"
+#include "engine/core/CoreTypes.hpp"
+#include "engine/core/Engine.hpp"
+#include "engine/fx/FxSystem.hpp"
+#include "engine/fx/ParticleSystem.hpp"
+#include "engine/fx/TrailRenderer.hpp"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+// Out of line so that the compiler does not pair a new expression with free() and warn.
+[[gnu::noinline]] void Release(void* p) noexcept {
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    return operator new(size, align);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    Release(p);
+}
+
+namespace {
+
+using namespace engine;
+
+constexpr int kRigs = 100;
+constexpr int kEffects = 30;
+constexpr float kDt = 1.0f / 60.0f;
+
+// A run cycle on the legs and arms, and a chop layer swinging the right arm that raises two
+// events per swing and loops, like a character chopping through a wall of trees.
+constexpr const char* kController = R"({
+  "parameters": [{"name": "Run", "type": "Trigger"}, {"name": "Chop", "type": "Bool"}],
+  "clips": [
+    {"name": "Idle", "length": 2, "bones": {"Hips": {"position": [[0, [0, 0.8, 0]]]}}},
+    {"name": "Run", "length": 0.6,
+     "bones": {"Hips": {"position": [[0, [0, 0.78, 0]], [0.15, [0, 0.86, 0]], [0.3, [0, 0.78, 0]],
+                                     [0.45, [0, 0.86, 0]], [0.6, [0, 0.78, 0]]]},
+               "Hips/LegL": {"rotation": [[0, [-35, 0, 0]], [0.3, [35, 0, 0]], [0.6, [-35, 0, 0]]]},
+               "Hips/LegR": {"rotation": [[0, [35, 0, 0]], [0.3, [-35, 0, 0]], [0.6, [35, 0, 0]]]},
+               "Hips/Spine/ArmL": {"rotation": [[0, [30, 0, 0]], [0.3, [-30, 0, 0]], [0.6, [30, 0, 0]]]},
+               "Hips/Spine/ArmR": {"rotation": [[0, [-30, 0, 0]], [0.3, [30, 0, 0]], [0.6, [-30, 0, 0]]]}},
+     "events": [{"time": 0, "function": "OnStep"}, {"time": 0.3, "function": "OnStep"}]},
+    {"name": "Chop", "length": 0.6, "interpolation": "Linear",
+     "bones": {"Hips/Spine": {"rotation": [[0, [8, 0, 0]], [0.18, [-8, 55, 0]], [0.3, [14, -15, 0]],
+                                           [0.6, [8, 0, 0]]]},
+               "Hips/Spine/ArmR": {"rotation": [[0, [-30, 0, 6]], [0.18, [-125, 0, 30]],
+                                                [0.3, [-80, 0, 0]], [0.6, [-20, 0, 6]]]}},
+     "events": [{"time": 0.3, "function": "HitTree"}, {"time": 0.57, "function": "FinishChoppingTree"}]}
+  ],
+  "layers": [
+    {"name": "Base", "defaultState": "Idle",
+     "states": [{"name": "Idle", "clip": "Idle"}, {"name": "Run", "clip": "Run"}],
+     "transitions": [{"from": "Idle", "to": "Run", "conditions": [{"parameter": "Run"}]}]},
+    {"name": "Chop", "weight": 1, "defaultState": "Empty",
+     "states": [{"name": "Empty"}, {"name": "Chop", "clip": "Chop"}],
+     "transitions": [{"from": "Empty", "to": "Chop", "conditions": [{"parameter": "Chop"}]}]}
+  ]})";
+
+struct Context : ReadContext {
+    void Error(const std::string& m) override {
+        std::fprintf(stderr, "controller: %s\n", m.c_str());
+    }
+    void PushPath(const std::string&) override {}
+    void PopPath() override {}
+    void DeferReference(const std::string&, const char*, std::function<bool(Object*)>) override {}
+};
+
+struct Scene {
+    Engine engine;
+    std::vector<Animator*> animators;
+    std::vector<Transform*> legs;
+    long long events = 0;
+
+    Scene() {
+        RegisterCoreTypes();
+        RegisterFxTypes();
+        RegisterAnimTypes();
+        auto c = std::make_unique<AnimatorController>();
+        c->SetName("Bench");
+        Context ctx;
+        c->ReadJson(Json::parse(kController), ctx);
+        auto* controller = static_cast<AnimatorController*>(engine.AddAsset(std::move(c)));
+        auto* trailMaterial = static_cast<Material*>(
+            engine.AddAsset(std::make_unique<Material>(Color::white(), RenderMode::Transparent)));
+        for (int i = 0; i < kRigs; ++i) {
+            GameObject* root = engine.CreateGameObject("Rig");
+            root->transform()->SetPosition(
+                {static_cast<float>(i % 10), 0, static_cast<float>(i / 10)});
+            Transform* hips = engine.CreateGameObject("Hips", root->transform())->transform();
+            Transform* spine = engine.CreateGameObject("Spine", hips)->transform();
+            engine.CreateGameObject("ArmL", spine);
+            Transform* arm = engine.CreateGameObject("ArmR", spine)->transform();
+            legs.push_back(engine.CreateGameObject("LegL", hips)->transform());
+            engine.CreateGameObject("LegR", hips);
+            GameObject* blade = engine.CreateGameObject("Blade", arm);
+            blade->transform()->SetLocalPosition({0, -0.9f, 0});
+            blade->AddComponent<TrailRenderer>()->SetSharedMaterial(trailMaterial);
+            auto* a = root->AddComponent<Animator>();
+            a->SetController(controller);
+            for (const char* e : {"OnStep", "HitTree", "FinishChoppingTree"})
+                a->AddEventHandler(e, a, [this] { ++events; });
+            a->SetTrigger("Run");
+            a->SetBool("Chop", true);
+            animators.push_back(a);
+        }
+        for (int i = 0; i < kEffects; ++i) {
+            auto* p = engine.CreateGameObject("Effect")->AddComponent<ParticleSystem>();
+            p->looping = true;
+            p->emissionRate = 60.0f;
+            p->bursts = {{0.0f, 10}};
+            p->gravityModifier = 1.0f;
+            p->maxParticles = 100;
+            p->Play();
+        }
+        // Past the first frames every list and trail has its size.
+        for (int i = 0; i < 240; ++i)
+            engine.Frame(kDt);
+    }
+};
+
+Scene& TheScene() {
+    static Scene* scene = new Scene();
+    return *scene;
+}
+
+void BM_EngineFrameWithRigsAndEffects(benchmark::State& state) {
+    Scene& s = TheScene();
+    for (auto _ : state)
+        s.engine.Frame(kDt);
+    state.counters["rigs"] = kRigs;
+    state.counters["effects"] = kEffects;
+}
+BENCHMARK(BM_EngineFrameWithRigsAndEffects);
+
+void BM_AnimationPhase(benchmark::State& state) {
+    Scene& s = TheScene();
+    AnimatorSystem& system = s.engine.GetOrAddSystem<AnimatorSystem>();
+    for (auto _ : state)
+        system.OnAnimation(kDt);
+}
+BENCHMARK(BM_AnimationPhase);
+
+void BM_EffectsPhase(benchmark::State& state) {
+    Scene& s = TheScene();
+    FxSystem& system = s.engine.GetOrAddSystem<FxSystem>();
+    for (auto _ : state)
+        system.OnAnimation(kDt);
+}
+BENCHMARK(BM_EffectsPhase);
+
+// The same bones written by a bare loop: two layers of keys sampled per bone (slerp between two
+// keys and a blend), then the transform writes. The ratio to BM_AnimationPhase is the
+// controller's overhead (state machines, events, rest poses).
+void BM_BareLoopSameBones(benchmark::State& state) {
+    Scene& s = TheScene();
+    std::vector<Transform*> bones;
+    for (Animator* a : s.animators)
+        for (const char* path :
+             {"Hips", "Hips/Spine", "Hips/Spine/ArmL", "Hips/Spine/ArmR", "Hips/LegL", "Hips/LegR"})
+            bones.push_back(a->transform()->Find(path));
+    const Quaternion k0 = Quaternion::Euler(-35, 0, 0), k1 = Quaternion::Euler(35, 0, 0);
+    const Quaternion c0 = Quaternion::Euler(-30, 0, 6), c1 = Quaternion::Euler(-125, 0, 30);
+    float t = 0.0f;
+    for (auto _ : state) {
+        t = std::fmod(t + kDt, 0.6f);
+        const float u = t / 0.6f;
+        for (Transform* b : bones) {
+            const Quaternion base = Quaternion::Slerp(k0, k1, u * u * (3 - 2 * u));
+            const Quaternion top = Quaternion::Slerp(c0, c1, u);
+            b->SetLocalRotation(Quaternion::Slerp(base, top, 1.0f));
+            b->SetLocalPosition(Vector3::Lerp({0, 0.78f, 0}, {0, 0.86f, 0}, u));
+        }
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BareLoopSameBones);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    Scene& s = TheScene();
+    constexpr int kFrames = 600;
+    const long long before = g_allocations.load();
+    const long long eventsBefore = s.events;
+    for (int i = 0; i < kFrames; ++i)
+        s.engine.Frame(kDt);
+    const long long frameAllocations = g_allocations.load() - before;
+    std::printf("rigs: %d, effects: %d, animation events in %d frames: %lld\n", kRigs, kEffects,
+                kFrames, s.events - eventsBefore);
+    std::printf("allocations per frame: %lld (total %lld)\n", frameAllocations / kFrames,
+                frameAllocations);
+    return 0;
+}
