@@ -437,7 +437,12 @@ struct FieldCodec<std::vector<T>> {
         out.resize(j.size());
         bool ok = true;
         for (size_t i = 0; i < j.size(); ++i) {
-            PathScope scope(ctx, "[" + std::to_string(i) + "]");
+            // Built piece by piece: GCC 12 gives a false -Wrestrict warning on "[" + text in
+            // optimised builds.
+            std::string segment(1, '[');
+            segment += std::to_string(i);
+            segment += ']';
+            PathScope scope(ctx, segment);
             ok = FieldCodec<T>::Read(j[i], out[i], ctx) && ok;
         }
         return ok;
