@@ -109,6 +109,15 @@ void AnimatorController::Clear() {
 
 namespace {
 
+// "[i]", the path segment of an array element. Built piece by piece: GCC 12 gives a false
+// -Wrestrict warning on "[" + text in optimised builds.
+std::string IndexSegment(size_t i) {
+    std::string s(1, '[');
+    s += std::to_string(i);
+    s += ']';
+    return s;
+}
+
 struct Reader {
     ReadContext& ctx;
     bool ok = true;
@@ -149,7 +158,7 @@ struct Reader {
             return;
         }
         for (size_t i = 0; i < a.size(); ++i) {
-            PathScope index(ctx, "[" + std::to_string(i) + "]");
+            PathScope index(ctx, IndexSegment(i));
             f(a[i]);
         }
     }
@@ -187,7 +196,7 @@ void ReadKeys(Reader& r, const Json& track, float length, std::vector<Keyframe<T
         return;
     }
     for (size_t i = 0; i < track.size(); ++i) {
-        PathScope index(r.ctx, "[" + std::to_string(i) + "]");
+        PathScope index(r.ctx, IndexSegment(i));
         const Json& k = track[i];
         if (!k.is_array() || k.size() != 2 || !k[0].is_number()) {
             r.Error("expected a key [time, value], got " + k.dump());
