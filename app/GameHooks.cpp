@@ -7,6 +7,7 @@
 
 #ifdef BRIDGEWOOD_HAS_GAME
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/GameTypes.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/levels/LevelEnvironment.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/presentation/UIController.hpp"
 
@@ -71,13 +73,36 @@ private:
     bool held_ = false;
 };
 
+// Prints a line whenever another level has been loaded, once the frame that loaded it is drawn.
+class LevelLoadReporter final : public engine::EngineSystem {
+public:
+    explicit LevelLoadReporter(std::ostream& out) : out_(out) {}
+
+    void OnRender() override {
+        Quorvel::LevelManager* levels = Quorvel::LevelManager::Instance();
+        Quorvel::LevelEnvironment* loaded = levels ? levels->CurrentLevelEnvironment() : nullptr;
+        if (!loaded || loaded == last_.get())
+            return;
+        last_ = loaded;
+        out_ << "frame " << engine::Time::frameCount() << " level " << levels->CurrentLevelIndex()
+             << " loaded " << loaded->gameObject()->name() << "\n"
+             << std::flush;
+    }
+
+private:
+    std::ostream& out_;
+    engine::Ref<Quorvel::LevelEnvironment> last_;
+};
+
 }  // namespace
 
 void RegisterGame() {
     Quorvel::RegisterGameTypes();
 }
 
-void AttachReporter(engine::Engine&, RunReport& report) {
+void AttachReporter(engine::Engine& engine, RunReport& report) {
+    if (!engine.GetSystem<LevelLoadReporter>())
+        engine.AddSystem<LevelLoadReporter>(std::cout);
     auto& subscriptions = ReporterSubscriptions();
     subscriptions.clear();
     if (Quorvel::GameManager* game = Quorvel::GameManager::Instance())
