@@ -1,5 +1,6 @@
 // Loads the window module the way the host does: this program links the engine but no GL, and
 // exports its symbols so the module works on this program's engine.
+#include <SDL.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -68,6 +69,17 @@ TEST(WindowModuleTest, OpensAWindowOnTheHostsEngineAndDrawsItsScene) {
         EXPECT_LT(mid[2] * 2, mid[1]);  // yellow, not the blue background
         stbi_image_free(png);
         std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+        // F1 brings up the development view over the frame and takes it away again; the game's
+        // frame underneath is unchanged by it.
+        for (int i = 0; i < 2; ++i) {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = SDLK_F1;
+            ASSERT_EQ(SDL_PushEvent(&key), 1);
+            EXPECT_TRUE(host->PollEvents());
+            engine.Frame(1.0f / 60.0f);
+            host->Present();
+        }
         host->Close();
         EXPECT_FALSE(ScreenCapture::CaptureScreenshot(path, error));
     }
