@@ -215,11 +215,18 @@ struct ContentLoader::Session {
         GameObject* t = engine.FindTemplate(name);
         return t && t != scene ? t : nullptr;
     }
-    Asset* FindAsset(const std::string& name) const {
+    // Assets of different types may share a name (the "Gate" mesh and the "Gate" material); a
+    // reference picks the one of the type it wants.
+    std::vector<Asset*> FindAssets(const std::string& name) const {
+        std::vector<Asset*> out;
+        if (name.empty())
+            return out;
         for (const auto& a : assets)
             if (a->name() == name)
-                return a.get();
-        return name.empty() ? nullptr : engine.FindAsset(name);
+                out.push_back(a.get());
+        for (Asset* a : engine.FindAssets(name))
+            out.push_back(a);
+        return out;
     }
 
     void Rollback() {
@@ -433,10 +440,11 @@ struct ContentLoader::Session {
                 return;
             }
             name = a["name"].get<std::string>();
-            if (FindAsset(name)) {
-                ctx.Error("another asset is already named " + Quoted(name));
-                return;
-            }
+            for (Asset* other : FindAssets(name))
+                if (Registry::Instance().FindFor(*other) == info) {
+                    ctx.Error("another " + info->name + " asset is already named " + Quoted(name));
+                    return;
+                }
         }
         std::unique_ptr<Object> made = info->create();
         auto* asset = dynamic_cast<Asset*>(made.get());
@@ -902,14 +910,18 @@ struct ContentLoader::Session {
         }
         if (ref.rfind("asset:", 0) == 0) {
             const std::string name = ref.substr(6);
-            Asset* a = FindAsset(name);
-            if (!a)
+            const std::vector<Asset*> found = FindAssets(name);
+            if (found.empty())
                 return "no asset named " + Quoted(name);
-            if (d.assign(a))
-                return "";
-            const TypeInfo* info = Registry::Instance().FindFor(*a);
-            return wanted + ", but asset " + Quoted(name) + " is a " +
-                   (info ? info->name : std::string("different type"));
+            std::string types;
+            for (Asset* a : found) {
+                if (d.assign(a))
+                    return "";
+                const TypeInfo* info = Registry::Instance().FindFor(*a);
+                types += (types.empty() ? "" : " or ") +
+                         (info ? info->name : std::string("different type"));
+            }
+            return wanted + ", but asset " + Quoted(name) + " is a " + types;
         }
         if (!ctx.root)
             return "a data asset can only refer to \"asset:<name>\" and \"template:<name>\"";

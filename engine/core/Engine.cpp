@@ -284,6 +284,14 @@ Asset* Engine::AddAsset(std::unique_ptr<Asset> asset) {
     return raw;
 }
 
+std::vector<Asset*> Engine::FindAssets(std::string_view name) const {
+    std::vector<Asset*> out;
+    for (const auto& a : assets_)
+        if (a->name() == name)
+            out.push_back(a.get());
+    return out;
+}
+
 Asset* Engine::FindAsset(std::string_view name) const {
     for (const auto& a : assets_)
         if (a->name() == name)

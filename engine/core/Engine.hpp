@@ -117,10 +117,15 @@ public:
 
     // Data assets by name (materials, tree data, controllers...), owned by the engine.
     Asset* AddAsset(std::unique_ptr<Asset> asset);
+    // Assets of different types may share a name; the typed lookup finds the one of type T.
     Asset* FindAsset(std::string_view name) const;
+    std::vector<Asset*> FindAssets(std::string_view name) const;
     template <class T>
     T* FindAsset(std::string_view name) const {
-        return dynamic_cast<T*>(FindAsset(name));
+        for (Asset* a : FindAssets(name))
+            if (T* t = dynamic_cast<T*>(a))
+                return t;
+        return nullptr;
     }
     // Template objects by name (the root's name).
     GameObject* FindTemplate(std::string_view name) const;

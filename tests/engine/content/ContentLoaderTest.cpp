@@ -232,3 +232,23 @@ TEST_F(ContentLoaderTest, TemplatesCanInstanceTemplatesLoadedEarlier) {
 }
 
 }  // namespace
+
+namespace {
+// A second asset type, to share names with Cargo.
+class Crate : public engine::Asset {};
+}  // namespace
+
+TEST_F(ContentLoaderTest, AssetsOfDifferentTypesMayShareANameAndReferencesPickByType) {
+    engine::Registry::Instance().Register<Crate>("Crate");
+    ASSERT_TRUE(loader.LoadAssetsFromString(R"({"assets": [
+        {"type": "Crate", "name": "Planks"},
+        {"type": "Cargo", "name": "Planks", "weight": 3}]})"))
+        << loader.ErrorReport();
+    GameObject* t = LoadTemplate(
+        R"({"name": "Cart", "components": [{"type": "Body", "cargo": "asset:Planks"}]})");
+    ASSERT_NE(t, nullptr) << loader.ErrorReport();
+    auto* cargo = engine().FindAsset<Cargo>("Planks");
+    ASSERT_NE(cargo, nullptr);
+    EXPECT_NE(engine().FindAsset<Crate>("Planks"), nullptr);
+    EXPECT_EQ(t->GetComponent<Body>()->cargo.get(), cargo);
+}
