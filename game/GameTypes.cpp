@@ -1,5 +1,6 @@
 #include "game/GameTypes.hpp"
 
+#include "engine/anim/AnimatorSystem.hpp"
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/fx/FxSystem.hpp"
@@ -8,6 +9,7 @@
 #include "game/analytics/AnalyticsManager.hpp"
 #include "game/analytics/PublisherAnalyticsHandler.hpp"
 #include "game/analytics/RetentionAnalytics.hpp"
+#include "game/carrying/BagController.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/levels/FinishLineController.hpp"
@@ -15,9 +17,14 @@
 #include "game/levels/LevelEnvironment.hpp"
 #include "game/levels/LevelLoader.hpp"
 #include "game/levels/LevelManager.hpp"
+#include "game/player/AbstractInputController.hpp"
 #include "game/player/CameraFollower.hpp"
+#include "game/player/GravityController.hpp"
 #include "game/player/MouseInputController.hpp"
+#include "game/player/PlayerAnimController.hpp"
 #include "game/player/PlayerController.hpp"
+#include "game/player/PlayerMovement.hpp"
+#include "game/player/PointerHelper.hpp"
 #include "game/player/RandomInputController.hpp"
 #include "game/presentation/LevelProgressController.hpp"
 #include "game/presentation/TextFlierManager.hpp"
@@ -31,6 +38,7 @@ void RegisterGameTypes() {
     engine::RegisterPhysicsTypes();
     engine::RegisterUiTypes();
     engine::RegisterFxTypes();
+    engine::RegisterAnimTypes();
 
     engine::Registry& r = engine::Registry::Instance();
     // Game flow and levels.
@@ -45,8 +53,14 @@ void RegisterGameTypes() {
     r.Register<CameraFollower>("CameraFollower");
     r.Register<MouseInputController>("MouseInputController");
     r.Register<RandomInputController>("RandomInputController");
+    r.Register<AbstractInputController>("AbstractInputController");
+    r.Register<PointerHelper>("PointerHelper");
+    r.Register<PlayerMovement>("PlayerMovement");
+    r.Register<GravityController>("GravityController");
+    r.Register<PlayerAnimController>("PlayerAnimController");
     // Carrying.
     r.Register<ScoreManager>("ScoreManager");
+    r.Register<BagController>("BagController");
     // Presentation.
     r.Register<UIController>("UIController");
     r.Register<LevelProgressController>("LevelProgressController");

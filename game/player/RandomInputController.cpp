@@ -3,6 +3,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/render/DebugDraw.hpp"
 
 namespace Quorvel {
 
@@ -49,6 +50,11 @@ engine::Vector3 RandomInputController::GetInputDirection() const {
     if (position.magnitude() > _maxWalkAwayArea)
         return -position;
     return engine::Random::insideUnitSphere();
+}
+
+void RandomInputController::OnDrawGizmosSelected() {
+    engine::Gizmos::color = engine::Color::red();
+    engine::Gizmos::DrawWireSphere(engine::Vector3::zero(), _maxWalkAwayArea);
 }
 
 }  // namespace Quorvel

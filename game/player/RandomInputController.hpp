@@ -16,6 +16,7 @@ public:
 
     void Awake() override;
     void Update() override;
+    void OnDrawGizmosSelected() override;
 
 private:
     void FistTapInput();
