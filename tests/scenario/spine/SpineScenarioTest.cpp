@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineFixture.hpp"
+#include "engine/anim/AnimatorSystem.hpp"
+#include "engine/content/ContentLoader.hpp"
+#include "engine/platform/Analytics.hpp"
+#include "engine/platform/Haptics.hpp"
+#include "engine/platform/PlayerPrefs.hpp"
+#include "engine/platform/Preferences.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/UISystem.hpp"
+#include "game/GameTypes.hpp"
+#include "game/carrying/ScoreManager.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/levels/LevelEnvironment.hpp"
+#include "game/levels/LevelManager.hpp"
+#include "game/player/PlayerController.hpp"
+#include "game/presentation/LevelProgressController.hpp"
+#include "game/presentation/UIController.hpp"
+#include "game/presentation/VibrationManager.hpp"
+
+namespace Quorvel::testing {
+namespace {
+
+// The shipped content, played through the real flow: touches, the popups' buttons, level loads.
+class SpineScenarioTest : public engine::testing::EngineFixture {
+protected:
+    SpineScenarioTest() {
+        RegisterGameTypes();
+        engine::RegisterAnimTypes();
+        engine::PlayerPrefs::SetStore(prefs_);
+        engine::Haptics::SetBackend(haptics_);
+        engine::Analytics::SetBackend(analytics_);
+        VibrationManager::ClearFrameFlag();
+    }
+    ~SpineScenarioTest() override {
+        engine_.reset();
+        engine::PlayerPrefs::SetStore(nullptr);
+        engine::Haptics::SetBackend(nullptr);
+        engine::Analytics::SetBackend(nullptr);
+    }
+
+    void SetUp() override {
+        const char* dir = std::getenv("BRIDGEWOOD_CONTENT");
+        ASSERT_NE(dir, nullptr) << "BRIDGEWOOD_CONTENT names the content folder";
+        loader_ = std::make_unique<engine::ContentLoader>(engine());
+        ASSERT_TRUE(loader_->Load(dir)) << loader_->ErrorReport();
+        ASSERT_TRUE(loader_->hasScene());
+        loader_->LoadScene();
+        game_ = GameManager::Instance();
+        levels_ = LevelManager::Instance();
+        ui_ = UIController::Instance();
+        ASSERT_NE(game_, nullptr);
+        ASSERT_NE(levels_, nullptr);
+        ASSERT_NE(ui_, nullptr);
+    }
+
+    // A tap in the middle of the lower half of the screen, away from the HUD.
+    void Tap() {
+        PointerDown(0.5f, 0.4f);
+        Step();
+        PointerUp(0.5f, 0.4f);
+        Step();
+    }
+    // Presses a popup's button where a player would: at its centre on the screen.
+    void Click(engine::GameObject* popup) {
+        auto* button = popup->GetComponentInChildren<engine::ui::Button>();
+        ASSERT_NE(button, nullptr);
+        const engine::ui::Vector2 centre = button->rectTransform()->ScreenRect().center();
+        pointer_->Down(centre.x, centre.y);
+        Step();
+        pointer_->Up(centre.x, centre.y);
+        Step();
+    }
+    std::string LevelLabel() const { return ui_->_levelProgressController->_levelText->text(); }
+
+    std::shared_ptr<engine::MemoryPreferences> prefs_ =
+        std::make_shared<engine::MemoryPreferences>();
+    std::shared_ptr<engine::RecordingHaptics> haptics_ =
+        std::make_shared<engine::RecordingHaptics>();
+    std::shared_ptr<engine::RecordingAnalytics> analytics_ =
+        std::make_shared<engine::RecordingAnalytics>();
+    std::unique_ptr<engine::ContentLoader> loader_;
+    GameManager* game_ = nullptr;
+    LevelManager* levels_ = nullptr;
+    UIController* ui_ = nullptr;
+};
+
+TEST_F(SpineScenarioTest, TheSceneWaitsWithTheFirstLevelTheTutorialAndTheHud) {
+    Step();
+    ASSERT_NE(levels_->CurrentLevelEnvironment(), nullptr);
+    EXPECT_EQ(levels_->CurrentLevelEnvironment()->gameObject()->name(), "Level01");
+    EXPECT_GT(levels_->CurrentLevelEnvironment()->InitialOffsetZ(), 0.0f);
+    EXPECT_EQ(LevelLabel(), "Lv. 1");
+    EXPECT_EQ(ui_->_woodCount->text(), "0");
+    EXPECT_EQ(ui_->_axeCount->text(), "1");
+    EXPECT_TRUE(ui_->_tutorialPanel->activeInHierarchy());
+    EXPECT_FALSE(ui_->_gameOverPanel->activeInHierarchy());
+    EXPECT_FALSE(ui_->_levelUpPanel->activeInHierarchy());
+    EXPECT_TRUE(ui_->_hapticOn->activeInHierarchy());
+    EXPECT_EQ(prefs_->GetInt("IsVibrationOn"), 1);
+    EXPECT_FALSE(prefs_->GetString("FirstRunDate").empty());
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Waiting);
+}
+
+TEST_F(SpineScenarioTest, ATouchAfterLaunchStartsPlayAndThePopupsButtonsDriveTheLevels) {
+    Step(40);
+    Tap();
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Started);
+    EXPECT_FALSE(ui_->_tutorialPanel->activeInHierarchy());
+
+    PlayerController::Instance()->OnGetSink();
+    Step();
+    ASSERT_TRUE(ui_->_gameOverPanel->activeInHierarchy());
+    Click(ui_->_gameOverPanel.get());
+    EXPECT_FALSE(ui_->_gameOverPanel->activeInHierarchy());
+    EXPECT_TRUE(ui_->_tutorialPanel->activeInHierarchy());
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Failed);
+    EXPECT_EQ(LevelLabel(), "Lv. 1");
+    Tap();
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Started);
+
+    PlayerController::Instance()->OnLevelUp();
+    StepSeconds(1.1f);
+    ASSERT_TRUE(ui_->_levelUpPanel->activeInHierarchy());
+    EXPECT_EQ(prefs_->GetInt("CurrentLevel"), 1);
+    Click(ui_->_levelUpPanel.get());
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Completed);
+    EXPECT_EQ(LevelLabel(), "Lv. 2");
+    EXPECT_EQ(levels_->CurrentLevelEnvironment()->gameObject()->name(), "Level02");
+    Tap();
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Started);
+
+    using Kind = engine::AnalyticsRecord::Kind;
+    const std::vector<engine::AnalyticsRecord> expected = {
+        {Kind::GameStarted, "Level_0", false, 0},
+        {Kind::GameFinished, "Level_0", false, 0},
+        {Kind::GameStarted, "Level_0", false, 0},
+        {Kind::GameFinished, "Level_1", true, 0},
+        {Kind::GameStarted, "Level_1", false, 0}};
+    EXPECT_EQ(analytics_->Records(), expected);
+}
+
+TEST_F(SpineScenarioTest, TheHapticsToggleOnScreenSwitchesAndStoresTheChoice) {
+    Step();
+    auto* toggle = ui_->_hapticBtn.get();
+    const engine::ui::Vector2 centre = toggle->rectTransform()->ScreenRect().center();
+    pointer_->Down(centre.x, centre.y);
+    Step();
+    pointer_->Up(centre.x, centre.y);
+    Step();
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_EQ(prefs_->GetInt("IsVibrationOn"), 0);
+    EXPECT_TRUE(ui_->_hapticOff->activeInHierarchy());
+    EXPECT_FALSE(ui_->_hapticOn->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace Quorvel::testing
