@@ -15,7 +15,8 @@ struct Collision;
 
 // Something attached to a game object. Lifecycle hooks are virtual and empty by default; the
 // engine calls them in the order of its frame (Awake, OnEnable, Start, FixedUpdate, Update,
-// LateUpdate, OnDisable, OnDestroy).
+// LateUpdate, OnDisable, OnDestroy). FixedUpdate, Update, LateUpdate and OnApplicationQuit reach
+// MonoBehaviours only: the engine's own components are driven by their systems.
 class Component : public Object {
 public:
     GameObject* gameObject() const { return gameObject_; }

@@ -302,7 +302,11 @@ Asset* Engine::FindAsset(std::string_view name) const {
 void Engine::RegisterComponent(Component* c) {
     if (dynamic_cast<Transform*>(c))
         return;
-    components_.push_back(c);
+    // Only behaviours written for the game get the frame calls; the engine's own components
+    // (bodies, colliders, renderers, widgets) are driven by their systems, so the per-frame
+    // loops stay proportional to the game's behaviours.
+    if (dynamic_cast<MonoBehaviour*>(c))
+        components_.push_back(c);
     GameObject* go = c->gameObject();
     if (awakeSuspended_ == 0 && go->activeInHierarchy()) {
         c->awoken_ = true;

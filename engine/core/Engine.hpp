@@ -215,7 +215,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;    // scene objects, creation order
     std::vector<std::unique_ptr<GameObject>> templates_;  // template objects
     std::vector<std::unique_ptr<Asset>> assets_;
-    std::vector<Component*> components_;  // scene components, creation order
+    std::vector<Component*> components_;  // scene MonoBehaviours, creation order
     std::vector<Component*> pendingStart_;
     std::vector<Object*> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;

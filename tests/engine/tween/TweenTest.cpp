@@ -201,7 +201,7 @@ TEST_F(TweenTest, CompleteRunsToTheEndButNotForEndlessTweens) {
 }
 
 // Creates a tween from inside its Update on the first frame only.
-class TweenOnFirstUpdate : public Behaviour {
+class TweenOnFirstUpdate : public MonoBehaviour {
 public:
     float value = 0.0f;
     int setterCalls = 0;
