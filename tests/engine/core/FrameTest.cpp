@@ -182,3 +182,20 @@ TEST_F(FrameTest, PointerStateFromTheSource) {
     Step();
     EXPECT_EQ(w->seen, (Strings{"down held ", "held ", "held ", "up ", "down held up "}));
 }
+
+TEST_F(FrameTest, FrameCallsReachMonoBehavioursNotTheEnginesOwnComponents) {
+    // An engine component (a plain Behaviour) is driven by its system, never by the frame loops.
+    struct EngineSide : Behaviour {
+        int calls = 0;
+        void Start() override { ++calls; }
+        void Update() override { calls += 100; }
+        void FixedUpdate() override { calls += 100; }
+        void LateUpdate() override { calls += 100; }
+    };
+    GameObject* go = Make();
+    auto* side = go->AddComponent<EngineSide>();
+    auto* game = go->AddComponent<PhaseBehaviour>();
+    Step(2, 0.02f);
+    EXPECT_EQ(side->calls, 1) << "Start still runs once";
+    EXPECT_EQ(game->fixedCount, 2);
+}
