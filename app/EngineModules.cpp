@@ -7,10 +7,8 @@
 #if BRIDGEWOOD_HAS_FX
 #include "engine/fx/FxSystem.hpp"
 #endif
-// The animation module's registration header, once it has one under this name.
-#if BRIDGEWOOD_HAS_ANIM && __has_include("engine/anim/AnimTypes.hpp")
-#define BRIDGEWOOD_REGISTER_ANIM 1
-#include "engine/anim/AnimTypes.hpp"
+#if BRIDGEWOOD_HAS_ANIM
+#include "engine/anim/AnimatorSystem.hpp"
 #endif
 #if BRIDGEWOOD_HAS_UI
 #include "engine/ui/UISystem.hpp"
@@ -29,7 +27,7 @@ void RegisterEngineTypes() {
 #if BRIDGEWOOD_HAS_FX
     engine::RegisterFxTypes();
 #endif
-#if BRIDGEWOOD_REGISTER_ANIM
+#if BRIDGEWOOD_HAS_ANIM
     engine::RegisterAnimTypes();
 #endif
 #if BRIDGEWOOD_HAS_UI

@@ -906,6 +906,11 @@ struct ContentLoader::Session {
                 return "no template named " + Quoted(name);
             if (d.assign(t) || d.assign(t->transform()))
                 return "";
+            // A reference to a component type names the template by the component on its root
+            // (a level list holds its levels' LevelEnvironment).
+            for (const auto& c : t->components())
+                if (d.assign(c.get()))
+                    return "";
             return wanted + ", got the template " + Quoted(name);
         }
         if (ref.rfind("asset:", 0) == 0) {

@@ -252,3 +252,19 @@ TEST_F(ContentLoaderTest, AssetsOfDifferentTypesMayShareANameAndReferencesPickBy
     EXPECT_NE(engine().FindAsset<Crate>("Planks"), nullptr);
     EXPECT_EQ(t->GetComponent<Body>()->cargo.get(), cargo);
 }
+
+TEST_F(ContentLoaderTest, ATemplateReferenceOfAComponentTypeTakesTheComponentOnItsRoot) {
+    GameObject* level = LoadTemplate(R"({"name": "Level", "components": [{"type": "Marker"}]})",
+                                     "templates/Level.json");
+    ASSERT_NE(level, nullptr);
+    GameObject* t = LoadTemplate(
+        R"({"name": "List", "components": [{"type": "Body", "marker": "template:Level"}]})");
+    ASSERT_NE(t, nullptr) << loader.ErrorReport();
+    EXPECT_EQ(t->GetComponent<Body>()->marker.get(), level->GetComponent<Marker>());
+    EXPECT_EQ(loader.LoadTemplateFromString(R"({"name": "Bad", "components": [{"type": "Body",
+        "partner": "template:Level"}]})",
+                                            "templates/Bad.json"),
+              nullptr);
+    EXPECT_NE(loader.ErrorReport().find("got the template 'Level'"), std::string::npos)
+        << loader.ErrorReport();
+}
