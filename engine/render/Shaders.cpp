@@ -92,8 +92,8 @@ void main() {
         float sh = Shadow();
         color = base * (0.62 + 0.38 * diffuse * sh) + vec3(0.10) * band;
         color = mix(color, u_skyColor * 1.05, fresnel * 0.55);
-        float spec = pow(max(dot(reflect(u_lightDir, wn), toEye), 0.0), 48.0);
-        color += u_lightColor * spec * 0.55 * sh;
+        float shine = pow(max(dot(reflect(u_lightDir, wn), toEye), 0.0), 48.0);
+        color += u_lightColor * shine * 0.55 * sh;
         alpha = max(alpha, 0.0);
     } else {
         float ndl = dot(n, toLight);
