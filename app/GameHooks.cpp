@@ -19,6 +19,9 @@
 #include "game/core/GameManager.hpp"
 #include "game/levels/LevelEnvironment.hpp"
 #include "game/levels/LevelManager.hpp"
+#include "game/player/MouseInputController.hpp"
+#include "game/player/PlayerMovement.hpp"
+#include "game/player/RandomInputController.hpp"
 #include "game/presentation/UIController.hpp"
 
 namespace app {
@@ -126,6 +129,16 @@ void CollectTotals(engine::Engine&, RunReport& report) {
 
 bool SetRandomInput(engine::Engine& engine, uint32_t) {
     engine.SetPointerSource(std::make_shared<AutoPlayer>());
+    // The character steers from its random source (kept inactive in the scene) instead of the
+    // pointer. Subscribed before it wakes, so its first tap reaches the movement.
+    auto* random = engine.FindObjectOfType<Quorvel::RandomInputController>(true);
+    auto* movement = engine.FindObjectOfType<Quorvel::PlayerMovement>();
+    if (!random || !movement)
+        return false;
+    if (auto* pointer = engine.FindObjectOfType<Quorvel::MouseInputController>())
+        pointer->SetEnabled(false);
+    movement->SetInputController(random);
+    random->gameObject()->SetActive(true);
     return true;
 }
 

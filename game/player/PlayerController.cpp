@@ -1,8 +1,11 @@
 #include "game/player/PlayerController.hpp"
 
 #include "engine/tween/Tween.hpp"
+#include "game/carrying/BagController.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/player/PlayerAnimController.hpp"
+#include "game/player/PlayerMovement.hpp"
 
 namespace Quorvel {
 
@@ -12,6 +15,9 @@ constexpr float EndOfLevelReportDelay = 1.0f;
 }  // namespace
 
 void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
+    t.Field("_bagController", &PlayerController::_bagController);
+    t.Field("_playerMovement", &PlayerController::_playerMovement);
+    t.Field("_playerAnimController", &PlayerController::_playerAnimController);
     t.Command("OnBrokeHand", &PlayerController::OnBrokeHand);
     t.Command("OnLevelUp", &PlayerController::OnLevelUp);
 }
@@ -23,14 +29,26 @@ void PlayerController::Start() {
 
 // Order: chopper, wood collector, axe collector, bag, bridge builder, movement. The bridge builder
 // lifts the position freeze before the movement puts the character back at its start.
-void PlayerController::Reset() {}
+void PlayerController::Reset() {
+    if (_bagController)
+        _bagController->Reset();
+    if (_playerMovement)
+        _playerMovement->Reset();
+}
 
 // The movement switches itself and its input source on.
-void PlayerController::EnableInput() {}
+void PlayerController::EnableInput() {
+    if (_playerMovement)
+        _playerMovement->EnableInput();
+}
 
 // The movement's input goes off at once and the carried wood and axes disappear (wood collector,
 // axe collector, bag): the counters drop to 0 wood and the one axe in the hand.
 void PlayerController::OnBrokeHand() {
+    if (_playerMovement)
+        _playerMovement->DisableInput();
+    if (_bagController)
+        _bagController->Reset();
     RaiseLater(GameOverEvent);
 }
 
@@ -40,6 +58,8 @@ void PlayerController::OnGetSink() {
 
 // The movement enters bonus mode (position frozen, input off, wider steering) before the exchange.
 void PlayerController::OnReachedFinishLine(std::function<void()> callback) {
+    if (_playerMovement)
+        _playerMovement->SetBonusMode();
     StartCoroutine(ExchangeAxeWithWood(std::move(callback)));
 }
 
@@ -48,12 +68,17 @@ engine::Routine PlayerController::ExchangeAxeWithWood(std::function<void()> call
     // Each axe in the column on the back becomes four pieces of wood, added one at a time
     // (_waitDelay apart) by the wood collector, with the upgrade particle per axe; then the
     // animation hides the axe in the hand.
+    if (_playerAnimController)
+        _playerAnimController->HideAxeOnBonus();
     co_await _waitCameraDelay;
     if (callback)
         callback();
     co_await _waitBonusLevelSpawnDelay;
     _gameManager->SetCurrentGameState(GameState::BonusStarted);
-    // The movement lifts the position freeze and takes input again.
+    if (_playerMovement) {
+        _playerMovement->UnlockPlayerPosition();
+        _playerMovement->EnableInput();
+    }
 }
 
 void PlayerController::AttachToLastMultiplier() {
@@ -64,6 +89,12 @@ void PlayerController::AttachToLastMultiplier() {
 // on a broken hand.
 void PlayerController::OnLevelUp() {
     _gameManager->SetCurrentGameState(GameState::Completed);
+    if (_playerAnimController)
+        _playerAnimController->PlayWin();
+    if (_playerMovement)
+        _playerMovement->DisableInput();
+    if (_bagController)
+        _bagController->Reset();
     RaiseLater(LevelFinishedEvent);
 }
 

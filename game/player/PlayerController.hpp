@@ -12,6 +12,9 @@ namespace Quorvel {
 
 class ScoreManager;
 class GameManager;
+class BagController;
+class PlayerMovement;
+class PlayerAnimController;
 
 // The root of the character. It coordinates the character's parts at the moments that involve
 // them all (a level load, the start of play, the two ways of losing, the finish line and the
@@ -54,6 +57,10 @@ private:
     engine::WaitForSeconds _waitCameraDelay{1.0f};
     engine::WaitForSeconds _waitBonusLevelSpawnDelay{1.0f};
     engine::WaitForSeconds _waitDelay{0.05f};
+
+    engine::Ref<BagController> _bagController;
+    engine::Ref<PlayerMovement> _playerMovement;
+    engine::Ref<PlayerAnimController> _playerAnimController;
 
     engine::Ref<ScoreManager> _scoreManager;
     engine::Ref<GameManager> _gameManager;
