@@ -2,70 +2,16 @@
 // and transform writes, and the heap allocations of a steady frame.
 
 #include <benchmark/benchmark.h>
+#include "bench/support/AllocationCounter.hpp"
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/tween/TweenSystem.hpp"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-// Out of line so that the compiler does not pair a new expression with free() and warn.
-[[gnu::noinline]] void Release(void* p) noexcept {
-    std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    return operator new(size, align);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete[](void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
-}
 
 namespace {
 
@@ -209,10 +155,10 @@ int main(int argc, char** argv) {
 
     Scene& s = TheScene();
     constexpr int kFrames = 600;
-    const long long before = g_allocations.load();
+    const long long before = bench::AllocationCount();
     for (int i = 0; i < kFrames; ++i)
         s.engine.Frame(kDt);
-    const long long frameAllocations = g_allocations.load() - before;
+    const long long frameAllocations = bench::AllocationCount() - before;
     std::printf("running tweens and sequences: %d, sequence callbacks so far: %d\n",
                 s.engine.GetOrAddSystem<TweenSystem>().world().ActiveCount(), s.callbacks);
     std::printf("allocations per frame: %lld\n", frameAllocations / kFrames);
