@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "EngineFixture.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/AnimatorSystem.hpp"
+#include "engine/content/ContentLoader.hpp"
+#include "engine/core/Camera.hpp"
+#include "engine/platform/Analytics.hpp"
+#include "engine/platform/Haptics.hpp"
+#include "engine/platform/PlayerPrefs.hpp"
+#include "engine/platform/Preferences.hpp"
+#include "game/GameTypes.hpp"
+#include "game/core/GameManager.hpp"
+#include "game/levels/LevelDataProvider.hpp"
+#include "game/levels/LevelManager.hpp"
+#include "game/player/MouseInputController.hpp"
+#include "game/player/PlayerController.hpp"
+#include "game/player/PlayerMovement.hpp"
+#include "game/player/RandomInputController.hpp"
+#include "game/presentation/VibrationManager.hpp"
+
+namespace {
+
+using Quorvel::GameState;
+
+// The shipped scene and levels, played from launch: the character as authored, steered by the
+// player's finger or by its random source.
+class ShippedCharacterTest : public engine::testing::EngineFixture {
+protected:
+    ShippedCharacterTest() {
+        Quorvel::RegisterGameTypes();
+        engine::PlayerPrefs::SetStore(prefs_);
+        engine::Haptics::SetBackend(std::make_shared<engine::RecordingHaptics>());
+        engine::Analytics::SetBackend(std::make_shared<engine::RecordingAnalytics>());
+        Quorvel::VibrationManager::ClearFrameFlag();
+    }
+    ~ShippedCharacterTest() override {
+        loader_.reset();
+        engine_.reset();
+        engine::PlayerPrefs::SetStore(nullptr);
+        engine::Haptics::SetBackend(nullptr);
+        engine::Analytics::SetBackend(nullptr);
+    }
+
+    void Load(int levelIndex) {
+        prefs_->SetInt(Quorvel::LevelManager::CurrentLevelKey, levelIndex);
+        const char* dir = std::getenv("BRIDGEWOOD_CONTENT");
+        ASSERT_NE(dir, nullptr) << "BRIDGEWOOD_CONTENT names the content folder";
+        loader_ = std::make_unique<engine::ContentLoader>(engine());
+        ASSERT_TRUE(loader_->Load(dir)) << loader_->ErrorReport();
+        loader_->LoadScene();
+        game = Quorvel::GameManager::Instance();
+        player = Quorvel::PlayerController::Instance();
+        movement = engine().FindObjectOfType<Quorvel::PlayerMovement>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(movement, nullptr);
+        body = player->GetComponent<engine::Rigidbody>();
+        ASSERT_NE(body, nullptr);
+        animator = player->GetComponentInChildren<engine::Animator>();
+        ASSERT_NE(animator, nullptr);
+        camera = engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+    }
+    // As automated play does: the random source steers instead of the pointer.
+    void UseRandomInput() {
+        auto* random = engine().FindObjectOfType<Quorvel::RandomInputController>(true);
+        ASSERT_NE(random, nullptr);
+        engine().FindObjectOfType<Quorvel::MouseInputController>()->SetEnabled(false);
+        movement->SetInputController(random);
+        random->gameObject()->SetActive(true);
+    }
+    // Trees and water come with their own components; a level that has them needs more than
+    // steering to reach its finish line.
+    bool LevelHasTreesOrWater() const {
+        engine::Transform* level = Quorvel::LevelManager::Instance()->CurrentLevelTransform();
+        return level && HasTreeOrWater(level);
+    }
+    static bool HasTreeOrWater(engine::Transform* t) {
+        for (const auto& c : t->gameObject()->components()) {
+            const engine::TypeInfo* info = engine::Registry::Instance().FindFor(*c);
+            if (info && (info->name == "TreeController" || info->name == "WaterHoleController"))
+                return true;
+        }
+        for (engine::Transform* child : t->children())
+            if (HasTreeOrWater(child))
+                return true;
+        return false;
+    }
+    void StartPlay() {
+        Step(31);
+        PointerDown(0.5f, 0.4f);
+        Step(1);
+        PointerUp(0.5f, 0.4f);
+        Step(1);
+        ASSERT_EQ(game->CurrentGameState(), GameState::Started);
+    }
+
+    std::shared_ptr<engine::MemoryPreferences> prefs_ =
+        std::make_shared<engine::MemoryPreferences>();
+    std::unique_ptr<engine::ContentLoader> loader_;
+    Quorvel::GameManager* game = nullptr;
+    Quorvel::PlayerController* player = nullptr;
+    Quorvel::PlayerMovement* movement = nullptr;
+    engine::Rigidbody* body = nullptr;
+    engine::Animator* animator = nullptr;
+    engine::Camera* camera = nullptr;
+};
+
+TEST_F(ShippedCharacterTest, ItStandsOnTheGroundUntilTheFirstTouch) {
+    Load(0);
+    const engine::Vector3 start = body->position();
+    Step(30);
+    EXPECT_EQ(game->CurrentGameState(), GameState::Waiting);
+    EXPECT_NEAR(body->position().z, start.z, 1e-3f);
+    EXPECT_NEAR(body->position().y, start.y, 0.05f);
+}
+
+TEST_F(ShippedCharacterTest, TheFingersDragSteersItAndTheCameraFollowsTheRun) {
+    Load(0);
+    StartPlay();
+    const float cameraZ = camera->transform()->position().z;
+    // A slow drag to the right across most of the screen, then held.
+    PointerDown(0.5f, 0.4f);
+    Step(1);
+    for (int i = 1; i <= 60; ++i) {
+        PointerMove(0.5f + 0.006f * static_cast<float>(i), 0.4f);
+        Step(1);
+    }
+    Step(30);
+    EXPECT_GT(body->position().x, 0.5f);
+    EXPECT_LE(body->position().x, 1.6f + 1e-3f);
+    EXPECT_TRUE(movement->IsGrounded());
+    EXPECT_EQ(animator->GetCurrentStateName(0), "Run");
+    EXPECT_GT(camera->transform()->position().z, cameraZ + 3.0f);
+    PointerUp(0.8f, 0.4f);
+    Step(1);
+}
+
+TEST_F(ShippedCharacterTest, RandomSteeringReachesEveryFinishLineWithinTheTrack) {
+    Load(0);
+    const int levelCount = static_cast<int>(
+        engine().FindObjectOfType<Quorvel::LevelDataProvider>()->_levelData.size());
+    ASSERT_GT(levelCount, 0);
+    for (int level = 0; level < levelCount; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        // A fresh launch per level, as if that level had been saved.
+        loader_.reset();
+        engine_ = std::make_unique<engine::Engine>();
+        engine_->SetPointerSource(pointer_);
+        Load(level);
+        if (LevelHasTreesOrWater())
+            continue;  // it needs chopping or bridging, not only steering
+        UseRandomInput();
+        StartPlay();
+        bool steered = false;
+        for (int frame = 0; frame < 60 * 60 && game->CurrentGameState() == GameState::Started;
+             ++frame) {
+            Step(1);
+            ASSERT_LE(std::fabs(body->position().x), 1.6f + 1e-3f) << "frame " << frame;
+            steered = steered || std::fabs(body->position().x) > 0.3f;
+        }
+        EXPECT_EQ(game->CurrentGameState(), GameState::Bonus);
+        EXPECT_TRUE(steered);
+        // At the finish line it stands frozen with input off until the bonus stage starts.
+        EXPECT_FALSE(movement->enabled());
+        EXPECT_TRUE(
+            engine::HasAny(body->constraints(), engine::RigidbodyConstraints::FreezePosition));
+        StepSeconds(2.5f);
+        EXPECT_EQ(game->CurrentGameState(), GameState::BonusStarted);
+        EXPECT_TRUE(movement->enabled());
+    }
+}
+
+}  // namespace
