@@ -10,8 +10,13 @@
 #include "engine/core/Camera.hpp"
 #include "engine/core/Mathf.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/UISystem.hpp"
 #include "game/player/InputHelper.hpp"
 #include "game/player/MouseInputController.hpp"
+#include "game/player/PointerHelper.hpp"
 #include "game/player/RandomInputController.hpp"
 
 namespace {
@@ -232,6 +237,38 @@ TEST_F(RandomInputTest, BeyondTheWalkAwayRadiusItTurnsBackToTheOrigin) {
     EXPECT_EQ(recorder.events[0].position, Vector3::zero());
     EXPECT_NEAR(recorder.events[1].position.x, -5.0f, 1e-4f);
     EXPECT_NEAR(recorder.events[1].position.z, 0.0f, 1e-4f);
+}
+
+// A full-screen panel under the pointer: only a touch that is down counts as over it.
+class PointerHelperTest : public engine::testing::EngineFixture {};
+
+TEST_F(PointerHelperTest, OnlyATouchThatIsDownIsReportedOverTheUI) {
+    auto* canvasObject = Make("Canvas");
+    canvasObject->AddComponent<engine::ui::RectTransform>();
+    canvasObject->AddComponent<engine::ui::Canvas>();
+    auto* panel = Make("Panel", canvasObject->transform());
+    auto* rect = panel->AddComponent<engine::ui::RectTransform>();
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({1.0f, 1.0f});
+    rect->SetSizeDelta({0.0f, 0.0f});
+    panel->AddComponent<engine::ui::Image>();
+
+    PointerMove(0.5f, 0.5f);
+    Step(1);
+    ASSERT_TRUE(engine::ui::IsPointerOverUI());
+    EXPECT_FALSE(Quorvel::PointerHelper::IsPointerOverUIObject()) << "no touch down";
+    PointerDown(0.5f, 0.5f);
+    Step(1);
+    EXPECT_TRUE(Quorvel::PointerHelper::IsPointerOverUIObject()) << "the touch goes down";
+    Step(1);
+    EXPECT_TRUE(Quorvel::PointerHelper::IsPointerOverUIObject()) << "held";
+    PointerUp(0.5f, 0.5f);
+    Step(1);
+    EXPECT_FALSE(Quorvel::PointerHelper::IsPointerOverUIObject()) << "released";
+    panel->SetActive(false);
+    PointerDown(0.5f, 0.5f);
+    Step(1);
+    EXPECT_FALSE(Quorvel::PointerHelper::IsPointerOverUIObject()) << "nothing under the touch";
 }
 
 }  // namespace
