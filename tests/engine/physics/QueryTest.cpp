@@ -100,3 +100,26 @@ TEST_F(QueryTest, GravityIsTheWorldsAndCanBeChanged) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// A short downward probe near the surface of a very long ground box: a track of a long level.
+TEST_F(QueryTest, ShortProbesHitALongGroundAnywhereAlongIt) {
+    const int ground = Layer("Ground", 8);
+    Box("Track", {0, -0.5f, 500}, {6, 1, 1000})->SetLayer(ground);
+    StepPhysics();
+    const uint32_t mask = LayerMask::GetMask({"Ground"});
+    for (float z : {0.0f, 1.0f, 137.5f, 499.0f, 800.0f, 999.0f}) {
+        for (float x : {-2.9f, 0.0f, 1.7f}) {
+            RaycastHit hit;
+            ASSERT_TRUE(Physics::Raycast({x, 0.1f, z}, Vector3::down(), hit, 0.3f, mask))
+                << x << ", " << z;
+            EXPECT_NEAR(hit.distance, 0.1f, 1e-3f);
+        }
+        EXPECT_FALSE(Physics::Raycast({0, 0.31f, z}, Vector3::down(), 0.3f, mask)) << z;
+    }
+}
+
+}  // namespace
+}  // namespace engine::testing
