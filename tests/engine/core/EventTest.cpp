@@ -9,8 +9,14 @@ TEST(Event, HandlersRunInSubscriptionOrderAndRaisingWithNoneDoesNothing) {
     Event<int> e;
     e.Invoke(1);
     std::vector<std::string> log;
-    Subscription a = e.Subscribe([&](int v) { log.push_back("a" + std::to_string(v)); });
-    Subscription b = e.Subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+    // Appended piece by piece: "a" + to_string trips a false overlap warning of GCC 12 at -O3.
+    auto note = [&](const char* who, int v) {
+        std::string entry = who;
+        entry += std::to_string(v);
+        log.push_back(entry);
+    };
+    Subscription a = e.Subscribe([&](int v) { note("a", v); });
+    Subscription b = e.Subscribe([&](int v) { note("b", v); });
     e.Invoke(7);
     EXPECT_EQ(log, (std::vector<std::string>{"a7", "b7"}));
 }
