@@ -69,9 +69,23 @@ void ReadFields(const std::vector<FieldInfo>& fields, void* self, const Json& ob
             continue;
         }
         field->read(self, it.value(), ctx);
-        if (field->getNumber && (field->markers & (FieldInfo::Range | FieldInfo::Min)) &&
-            it.value().is_number())
+        if (!(field->markers & (FieldInfo::Range | FieldInfo::Min)))
+            continue;
+        if (it.value().is_number()) {
             CheckNumericLimits(*field, it.value().get<double>(), ctx);
+        } else if (it.value().is_array()) {
+            // A limit on a list of numbers (blend-shape weights...) holds for every element.
+            const Json& list = it.value();
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (!list[i].is_number())
+                    continue;
+                std::string segment(1, '[');
+                segment += std::to_string(i);
+                segment += ']';
+                PathScope element(ctx, segment);
+                CheckNumericLimits(*field, list[i].get<double>(), ctx);
+            }
+        }
     }
 }
 

@@ -102,7 +102,7 @@ void SkinnedMeshRenderer::BakeMesh(std::vector<Vector3>& positions,
 void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
     ReflectRenderer(t);
     t.Field("mesh", &SkinnedMeshRenderer::mesh_);
-    t.Field("blendShapeWeights", &SkinnedMeshRenderer::weights_);
+    t.Field("blendShapeWeights", &SkinnedMeshRenderer::weights_).Range(0.0f, 100.0f);
     t.Field("bones", &SkinnedMeshRenderer::bones_);
 }
 

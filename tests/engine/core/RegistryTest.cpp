@@ -25,6 +25,7 @@ struct Sample {
     Kind kind = Kind::Small;
     Range2 range;
     std::vector<int> list;
+    std::vector<float> weights;
     static void Reflect(RecordBuilder<Sample>& b) {
         b.Field("count", &Sample::count).Min(0);
         b.Field("speed", &Sample::speed).Range(0.0f, 10.0f);
@@ -35,6 +36,7 @@ struct Sample {
         b.Field("kind", &Sample::kind);
         b.Field("range", &Sample::range);
         b.Field("list", &Sample::list);
+        b.Field("weights", &Sample::weights).Range(0.0f, 100.0f);
     }
 };
 
@@ -124,4 +126,24 @@ TEST(Registry, NegativeBelowMinIsRefused) {
     ReadFields(RecordFields<Sample>(), &s, Json::parse(R"({"count": -1})"), ctx, "record");
     ASSERT_EQ(ctx.errors.size(), 1u);
     EXPECT_NE(ctx.errors[0].find("below the allowed minimum 0"), std::string::npos);
+}
+
+TEST(Registry, LimitsOfAListHoldForEveryElement) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {R"({"weights": [0, 50, 100]})", {}},
+        {R"({"weights": []})", {}},
+        {R"({"weights": [10, 101, -1]})",
+         {"/weights/[1]: value 101 is outside the allowed range [0, 100]",
+          "/weights/[2]: value -1 is outside the allowed range [0, 100]"}},
+    };
+    for (const Case& c : cases) {
+        Sample s;
+        TestContext ctx;
+        ReadFields(RecordFields<Sample>(), &s, Json::parse(c.json), ctx, "record");
+        EXPECT_EQ(ctx.errors, c.errors) << c.json;
+    }
 }

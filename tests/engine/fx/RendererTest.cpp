@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestReadContext.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/MeshBuilder.hpp"
@@ -102,6 +103,20 @@ TEST_F(FxRendererTest, BlendShapeWeightsReadBackClampedAndDeformTheMesh) {
     r->BakeMesh(pos, nrm);
     ASSERT_EQ(pos.size(), hand->vertexCount());
     EXPECT_TRUE(Vector3::Approximately(pos[0], hand->positions[0] + Vector3(0, 0.5f, 0)));
+}
+
+TEST_F(FxRendererTest, AuthoredBlendShapeWeightsOutsideZeroToHundredAreRefused) {
+    RegisterFxTypes();
+    const TypeInfo* info = Registry::Instance().Find("SkinnedMeshRenderer");
+    ASSERT_NE(info, nullptr);
+    auto* r = Make("Hand")->AddComponent<SkinnedMeshRenderer>();
+    engine::testing::TestReadContext ctx;
+    ReadFields(info->fields, r, Json::parse(R"({"blendShapeWeights": [0, 100, 150, -5]})"), ctx,
+               "SkinnedMeshRenderer");
+    EXPECT_EQ(ctx.errors,
+              (std::vector<std::string>{
+                  "/blendShapeWeights[2]: value 150 is outside the allowed range [0, 100]",
+                  "/blendShapeWeights[3]: value -5 is outside the allowed range [0, 100]"}));
 }
 
 TEST_F(FxRendererTest, CopiesKeepAuthoredRenderingFields) {
