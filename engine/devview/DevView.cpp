@@ -11,67 +11,11 @@
 #include "engine/core/Asset.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Registry.hpp"
+#include "engine/devview/FieldEdit.hpp"
 #include "engine/render/DebugDraw.hpp"
 #include "engine/render/RenderSystem.hpp"
 
 namespace engine::devview {
-namespace {
-
-// Field edits made from the view: errors are shown, references are looked up by name among the
-// engine's assets, templates and scene objects.
-class EditContext final : public ReadContext {
-public:
-    explicit EditContext(Engine& e) : engine_(e) {}
-    void Error(const std::string& message) override {
-        if (!errors.empty())
-            errors += "; ";
-        errors += path_ + (path_.empty() ? "" : ": ") + message;
-    }
-    void PushPath(const std::string& s) { path_ += "/" + s; }
-    void PopPath() override {
-        const size_t slash = path_.rfind('/');
-        path_.erase(slash == std::string::npos ? 0 : slash);
-    }
-    void DeferReference(const std::string& reference, const char*,
-                        std::function<bool(Object*)> assign) override {
-        std::string name = reference;
-        if (name.rfind("asset:", 0) == 0)
-            name = name.substr(6);
-        Object* found = engine_.FindAsset(name);
-        if (!found)
-            found = engine_.FindTemplate(name);
-        if (!found)
-            found = engine_.Find(name);
-        if (!found) {
-            Error("nothing named '" + reference + "'");
-            return;
-        }
-        if (!assign(found))
-            Error("'" + reference + "' is not of the wanted type");
-    }
-    std::string errors;
-
-private:
-    Engine& engine_;
-    std::string path_;
-};
-
-class NameContext final : public WriteContext {
-public:
-    std::string ReferenceName(const Object* o) override {
-        if (!o)
-            return "";
-        if (auto* a = dynamic_cast<const Asset*>(o))
-            return "asset:" + a->name();
-        if (auto* g = dynamic_cast<const GameObject*>(o))
-            return g->name();
-        if (auto* c = dynamic_cast<const Component*>(o))
-            return c->gameObject()->name();
-        return "?";
-    }
-};
-
-}  // namespace
 
 bool DevView::Init(SDL_Window* window, SDL_GLContext context, Engine& engine,
                    render::RenderSystem& renderSystem, std::string& error) {
@@ -290,7 +234,6 @@ void DevView::DrawComponent(Component* c, int index) {
     }
     if (open && info) {
         void* self = info->self(c);
-        NameContext names;
         for (const FieldInfo& f : info->fields) {
             if (f.markers & FieldInfo::Hidden)
                 continue;
@@ -298,22 +241,19 @@ void DevView::DrawComponent(Component* c, int index) {
             const bool readOnly = f.markers & FieldInfo::ReadOnly;
             if (readOnly)
                 ImGui::BeginDisabled();
-            const Json value = f.write(self, names);
+            const Json value = FieldValue(f, self);
             if ((f.markers & FieldInfo::Range) && f.getNumber && f.setNumber) {
                 float v = static_cast<float>(f.getNumber(self));
                 if (ImGui::SliderFloat(f.name.c_str(), &v, f.rangeMin, f.rangeMax) && !readOnly)
-                    f.setNumber(self, v);
+                    SetFieldNumber(f, self, v);
             } else if (value.is_boolean() && !readOnly) {
                 bool v = value.get<bool>();
-                if (ImGui::Checkbox(f.name.c_str(), &v)) {
-                    EditContext ctx(*engine_);
-                    f.read(self, Json(v), ctx);
-                    fieldError_ = ctx.errors;
-                }
+                if (ImGui::Checkbox(f.name.c_str(), &v))
+                    fieldError_ = ApplyFieldText(*engine_, f, self, v ? "true" : "false");
             } else if (f.getNumber && f.setNumber && !readOnly && value.is_number()) {
                 float v = static_cast<float>(f.getNumber(self));
                 if (ImGui::DragFloat(f.name.c_str(), &v, 0.05f))
-                    f.setNumber(self, v);
+                    SetFieldNumber(f, self, v);
             } else {
                 const std::string key =
                     std::to_string(reinterpret_cast<uintptr_t>(c)) + "/" + f.name;
@@ -328,14 +268,7 @@ void DevView::DrawComponent(Component* c, int index) {
                 if (ImGui::IsItemActive() && !readOnly)
                     editing_[key] = buf;
                 if (entered && !readOnly) {
-                    const Json parsed = Json::parse(buf, nullptr, false);
-                    if (parsed.is_discarded()) {
-                        fieldError_ = f.name + ": not valid JSON";
-                    } else {
-                        EditContext ctx(*engine_);
-                        f.read(self, parsed, ctx);
-                        fieldError_ = ctx.errors.empty() ? "" : f.name + ": " + ctx.errors;
-                    }
+                    fieldError_ = ApplyFieldText(*engine_, f, self, buf);
                     editing_.erase(key);
                 } else if (!ImGui::IsItemActive()) {
                     editing_.erase(key);
