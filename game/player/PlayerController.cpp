@@ -18,6 +18,7 @@ void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
     t.Field("_bagController", &PlayerController::_bagController);
     t.Field("_playerMovement", &PlayerController::_playerMovement);
     t.Field("_playerAnimController", &PlayerController::_playerAnimController);
+    t.Field("_upgradeParticle", &PlayerController::_upgradeParticle);
     t.Command("OnBrokeHand", &PlayerController::OnBrokeHand);
     t.Command("OnLevelUp", &PlayerController::OnLevelUp);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Ref.hpp"
 #include "engine/core/Registry.hpp"
 #include "engine/core/Routine.hpp"
+#include "engine/fx/ParticleSystem.hpp"
 #include "game/core/SingletonMB.hpp"
 
 namespace Quorvel {
@@ -61,6 +62,8 @@ private:
     engine::Ref<BagController> _bagController;
     engine::Ref<PlayerMovement> _playerMovement;
     engine::Ref<PlayerAnimController> _playerAnimController;
+    // Played once for every axe exchanged for wood at the finish line.
+    engine::Ref<engine::ParticleSystem> _upgradeParticle;
 
     engine::Ref<ScoreManager> _scoreManager;
     engine::Ref<GameManager> _gameManager;

@@ -1,11 +1,17 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.hpp"
+#include "engine/core/Registry.hpp"
 #include "engine/fx/TextMesh.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Clock.hpp"
 #include "engine/platform/Haptics.hpp"
@@ -26,12 +32,41 @@
 #include "game/levels/LevelManager.hpp"
 #include "game/player/CameraFollower.hpp"
 #include "game/player/PlayerController.hpp"
+#include "game/player/PlayerMovement.hpp"
 #include "game/presentation/LevelProgressController.hpp"
 #include "game/presentation/TextFlierManager.hpp"
 #include "game/presentation/UIController.hpp"
 #include "game/presentation/VibrationManager.hpp"
 
 namespace Quorvel::testing {
+
+// Sets a component's private authored fields through the registry, as content does; a reference
+// names a key of `refs`.
+class FieldAuthoring final : public engine::ReadContext {
+public:
+    explicit FieldAuthoring(std::map<std::string, engine::Object*> refs) : refs_(std::move(refs)) {}
+    void Error(const std::string& message) override { ADD_FAILURE() << message; }
+    void PushPath(const std::string&) override {}
+    void PopPath() override {}
+    void DeferReference(const std::string& reference, const char*,
+                        std::function<bool(engine::Object*)> assign) override {
+        auto it = refs_.find(reference);
+        if (it == refs_.end() || !assign(it->second))
+            ADD_FAILURE() << "no object of the wanted type for " << reference;
+    }
+
+    template <class T>
+    static void Author(T& component, const std::string& json,
+                       std::map<std::string, engine::Object*> refs) {
+        const engine::TypeInfo* info = engine::Registry::Instance().Find(typeid(T));
+        ASSERT_NE(info, nullptr);
+        FieldAuthoring ctx(std::move(refs));
+        engine::ReadFields(info->fields, &component, engine::Json::parse(json), ctx, "component");
+    }
+
+private:
+    std::map<std::string, engine::Object*> refs_;
+};
 
 // Every scene-wide manager, the character's root, the camera with its three markers, the HUD and
 // popups, the level container and a list of level templates whose finish line stands at z 10.
@@ -44,6 +79,9 @@ struct SpineScene {
     ScoreManager* score = nullptr;
     AnalyticsManager* analytics = nullptr;
     PlayerController* player = nullptr;
+    // Only with SceneOptions::withMovement.
+    PlayerMovement* movement = nullptr;
+    engine::Rigidbody* body = nullptr;
     CameraFollower* camera = nullptr;
     engine::Transform* startingMarker = nullptr;
     engine::Transform* bonusMarker = nullptr;
@@ -71,6 +109,8 @@ struct SceneOptions {
     float finishLineZ = 10.0f;
     // Off: no analytics relay and no handler in the scene.
     bool withAnalytics = true;
+    // On: the character has a body and the movement, set on its root as content sets them.
+    bool withMovement = false;
 };
 
 class SpineTest : public engine::testing::EngineFixture {
@@ -158,7 +198,17 @@ protected:
 
             engine::GameObject* player = Make("Player");
             roots.push_back(player);
+            if (options.withMovement) {
+                s.body = player->AddComponent<engine::Rigidbody>();
+                s.body->SetUseGravity(false);
+                s.movement = player->AddComponent<PlayerMovement>();
+                FieldAuthoring::Author(*s.movement, R"({"_rigidbody": "body"})",
+                                       {{"body", s.body}});
+            }
             s.player = player->AddComponent<PlayerController>();
+            if (options.withMovement)
+                FieldAuthoring::Author(*s.player, R"({"_playerMovement": "movement"})",
+                                       {{"movement", s.movement}});
 
             engine::GameObject* camera = Make("Main Camera");
             roots.push_back(camera);
