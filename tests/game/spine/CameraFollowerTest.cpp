@@ -87,6 +87,22 @@ TEST_F(CameraFollowerTest, StopMovementFreezesItUntilReset) {
     EXPECT_GT(Cam()->position().z, 33.0f) << "following again";
 }
 
+TEST_F(CameraFollowerTest, ResetSnapsToTheStartPoseWithTheSceneRotationAndStillVelocities) {
+    scene_.game->SetEnabled(false);
+    Player()->SetPosition({2.0f, 0.0f, 15.0f});
+    scene_.game->SetCurrentGameState(GameState::Waiting);
+    Step(5);
+    ASSERT_GT(scene_.camera->PositionVelocity().magnitude(), 0.0f);
+    ASSERT_GT(scene_.camera->RotationVelocity().magnitude(), 0.0f);
+    scene_.camera->Reset();
+    // All three axes behind the player, turned as the camera stood when the scene loaded, not
+    // as any marker is turned.
+    EXPECT_TRUE(Near(Cam()->position(), {2.0f, 5.0f, 7.0f}));
+    EXPECT_TRUE(SameRotation(Cam()->rotation(), engine::Quaternion::identity()));
+    EXPECT_TRUE(Near(scene_.camera->PositionVelocity(), engine::Vector3::zero(), 1e-6f));
+    EXPECT_TRUE(Near(scene_.camera->RotationVelocity(), engine::Vector3::zero(), 1e-6f));
+}
+
 TEST_F(CameraFollowerTest, AFrameTimeOfZeroLeavesTheCameraWhereItIs) {
     scene_.game->SetEnabled(false);
     scene_.game->SetCurrentGameState(GameState::Started);

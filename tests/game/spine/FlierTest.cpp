@@ -50,6 +50,34 @@ TEST_F(FlierTest, AFlierFadesInRisesAndRemovesItself) {
     EXPECT_FALSE(alive) << "removed when its rise ends";
 }
 
+// Frames of 1/8 s, exact in binary, so each row lands on its moment. Both tweens run the
+// library's default OutQuad: 1 - (1 - t)^2.
+TEST_F(FlierTest, TheFadeAndTheRiseFollowTheDefaultEaseAndTheFlierGoesAtHalfASecond) {
+    constexpr float dt = 0.125f;
+    engine::GameObject* flier = manager_->CreateFlier({0.0f, 2.0f, 0.0f}, 4, nullptr);
+    engine::Ref<engine::GameObject> alive(flier);
+    engine::TextMesh* label = Label(flier);
+    auto outQuad = [](float t) { return 1.0f - (1.0f - t) * (1.0f - t); };
+    struct Row {
+        float seconds;
+        float alpha;
+        float height;
+    };
+    const Row rows[] = {
+        {0.125f, outQuad(0.125f / 0.3f), 2.0f + 0.2f * outQuad(0.25f)},
+        {0.25f, outQuad(0.25f / 0.3f), 2.0f + 0.2f * outQuad(0.5f)},
+        {0.375f, 1.0f, 2.0f + 0.2f * outQuad(0.75f)},
+    };
+    for (const Row& r : rows) {
+        Step(1, dt);
+        ASSERT_TRUE(alive) << "still shown at " << r.seconds << " s";
+        EXPECT_NEAR(label->alpha(), r.alpha, 1e-4f) << r.seconds << " s";
+        EXPECT_NEAR(flier->transform()->position().y, r.height, 1e-4f) << r.seconds << " s";
+    }
+    Step(1, dt);
+    EXPECT_FALSE(alive) << "removed in the frame its rise ends";
+}
+
 TEST_F(FlierTest, AFlierWithAParentRisesWhileTravellingWithIt) {
     engine::GameObject* carrier = Make("Carrier");
     carrier->transform()->SetPosition({0.0f, 0.0f, 5.0f});

@@ -84,6 +84,26 @@ TEST_F(HudTest, EachProgressUpdateRestartsTheSlideFromWhereTheSliderStands) {
     EXPECT_NEAR(s.slider->value(), 0.2f, 1e-4f);
 }
 
+// Frames of 1/8 s, exact in binary. The slide runs the library's default OutQuad,
+// 1 - (1 - t)^2, over half a second from wherever the slider stands.
+TEST_F(HudTest, TheSlideEasesFromTheSliderToTheGoalAndARetargetStartsOver) {
+    SpineScene& s = Build();
+    Step();
+    constexpr float dt = 0.125f;
+    auto outQuad = [](float t) { return 1.0f - (1.0f - t) * (1.0f - t); };
+    s.ui->SetLevelProgress(1.0f);
+    Step(1, dt);
+    EXPECT_NEAR(s.slider->value(), outQuad(0.25f), 1e-4f);
+    Step(1, dt);
+    EXPECT_NEAR(s.slider->value(), outQuad(0.5f), 1e-4f);
+    // Back down from 0.75 towards 0.5 over a fresh half second.
+    s.ui->SetLevelProgress(0.5f);
+    Step(1, dt);
+    EXPECT_NEAR(s.slider->value(), 0.75f - 0.25f * outQuad(0.25f), 1e-4f);
+    Step(3, dt);
+    EXPECT_NEAR(s.slider->value(), 0.5f, 1e-4f);
+}
+
 TEST_F(HudTest, CountersShowDecimalDigits) {
     SpineScene& s = Build();
     Step();
