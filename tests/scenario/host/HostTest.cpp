@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -135,6 +136,48 @@ TEST_F(HostTest, BadInputAndWindowProblemsAreReportedClearly) {
                               "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
     EXPECT_NE(window.code, 0);
     EXPECT_THAT(window.err, HasSubstr("--headless"));
+}
+
+// Scripts read a headless run line by line: every line is one event of a known shape, frames never
+// go back, and the summary's counts agree with the lines printed before it.
+TEST_F(HostTest, HeadlessOutputIsOneKnownLinePerEvent) {
+    const fs::path data = tmp_.path() / "data";
+    const Result r =
+        Run("--headless --frames 1500 --input random --seed 4 --level 1 --data-dir " + Quote(data));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::regex event(
+        R"(frame ([0-9]+) (state [A-Za-z]+|level [0-9]+ (completed|failed|loaded \S.*)))");
+    const std::regex summary(
+        R"(summary frames=1500 started=([0-9]+) completed=([0-9]+) failed=([0-9]+) wood=[0-9]+ axes=[0-9]+)");
+    std::istringstream lines(r.out);
+    std::string line;
+    long lastFrame = 0;
+    int started = 0, completed = 0, failed = 0, loaded = 0;
+    bool sawSummary = false;
+    std::smatch m;
+    while (std::getline(lines, line)) {
+        ASSERT_FALSE(sawSummary) << "a line after the summary: " << line;
+        if (std::regex_match(line, m, summary)) {
+            sawSummary = true;
+            EXPECT_EQ(std::stoi(m[1]), started);
+            EXPECT_EQ(std::stoi(m[2]), completed);
+            EXPECT_EQ(std::stoi(m[3]), failed);
+            continue;
+        }
+        ASSERT_TRUE(std::regex_match(line, m, event)) << "unexpected line: " << line;
+        const long frame = std::stol(m[1]);
+        EXPECT_GE(frame, lastFrame) << line;
+        EXPECT_LE(frame, 1500) << line;
+        lastFrame = frame;
+        started += line.ends_with(" state Started");
+        completed += line.ends_with(" completed");
+        failed += line.ends_with(" failed");
+        loaded += line.find(" loaded ") != std::string::npos;
+    }
+    EXPECT_TRUE(sawSummary);
+    EXPECT_GE(started, 1) << "the random source touches the screen to start";
+    EXPECT_GE(loaded, 1);
+    EXPECT_THAT(r.out, HasSubstr(" level 1 loaded ")) << "--level starts from that level";
 }
 
 }  // namespace
