@@ -9,6 +9,7 @@
 #include "EngineFixture.hpp"
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"
 #include "engine/platform/PlayerPrefs.hpp"
@@ -18,6 +19,7 @@
 #include "game/GameTypes.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelEnvironment.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/player/PlayerController.hpp"
@@ -145,6 +147,49 @@ TEST_F(SpineScenarioTest, ATouchAfterLaunchStartsPlayAndThePopupsButtonsDriveThe
         {Kind::GameFinished, "Level_1", true, 0},
         {Kind::GameStarted, "Level_1", false, 0}};
     EXPECT_EQ(analytics_->Records(), expected);
+}
+
+TEST_F(SpineScenarioTest, AFingerHeldFromLaunchStartsPlayOnFrame31) {
+    int startedFrame = 0;
+    auto watch = game_->GameStateChangedEvent.Subscribe([&](GameState g) {
+        if (g == GameState::Started && startedFrame == 0)
+            startedFrame = engine::Time::frameCount();
+    });
+    PointerDown(0.5f, 0.4f);
+    Step(30);
+    EXPECT_EQ(game_->CurrentGameState(), GameState::Waiting);
+    Step();
+    EXPECT_EQ(startedFrame, 31);
+    EXPECT_FALSE(ui_->_tutorialPanel->activeInHierarchy());
+}
+
+// The shipped list: every entry a level template, no fixed level, and at least two entries for
+// the random choice once the list has been played through.
+TEST_F(SpineScenarioTest, TheShippedLevelListCanRepeatWithoutPlayingAnEntryTwiceInARow) {
+    auto* provider = engine().FindObjectOfType<LevelDataProvider>();
+    ASSERT_NE(provider, nullptr);
+    const int count = static_cast<int>(provider->_levelData.size());
+    ASSERT_GE(count, 3);
+    for (const LevelData& entry : provider->_levelData) {
+        ASSERT_TRUE(entry.levelEnvironment);
+        ASSERT_TRUE(entry.levelEnvironment->_finishLine);
+        EXPECT_GT(entry.levelEnvironment->_finishLine->position().z, 0.0f) << "ahead of the start";
+    }
+    EXPECT_EQ(provider->_fixedLevelIndex, -1);
+    EXPECT_GE(provider->_repeateStartingLevelIndex, 0);
+    EXPECT_GE(count - provider->_repeateStartingLevelIndex, 2);
+
+    // In list order, then past its end a fresh entry from the repeat start on each time.
+    Step();
+    for (int i = 0; i < count + 12; ++i) {
+        PlayerController::Instance()->OnLevelUp();
+        StepSeconds(1.1f);
+        const std::string before = levels_->CurrentLevelEnvironment()->gameObject()->name();
+        Click(ui_->_levelUpPanel.get());
+        const std::string now = levels_->CurrentLevelEnvironment()->gameObject()->name();
+        EXPECT_NE(now, before) << "level index " << levels_->CurrentLevelIndex();
+        Tap();
+    }
 }
 
 TEST_F(SpineScenarioTest, TheHapticsToggleOnScreenSwitchesAndStoresTheChoice) {
