@@ -105,5 +105,25 @@ TEST_F(LevelLoadingTest, ALevelDropsItsSubscriptionWhenItIsRemoved) {
     s.player->AttachToLastMultiplier();
 }
 
+// An entry without a template is a content error: the old level goes, nothing half-loads, and the
+// game carries on to the next load.
+TEST_F(LevelLoadingTest, AnEntryWithoutATemplateLoadsNothingAndSaysWhichLevel) {
+    SpineScene& s = Build();
+    s.provider->_levelData[1].levelEnvironment.reset();
+    Step();
+    engine::LogCapture log;
+    s.levels->LoadLevel(1, false);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "level index 1"));
+    EXPECT_EQ(LoadedLevel(), nullptr);
+    EXPECT_EQ(s.levels->CurrentLevelTransform(), nullptr);
+    Step();
+    EXPECT_EQ(s.levelContainer->childCount(), 0);
+    StartPlay();
+    EXPECT_EQ(State(), GameState::Started);
+    s.levels->LoadLevel(2, false);
+    ASSERT_NE(LoadedLevel(), nullptr);
+    EXPECT_EQ(LoadedLevel()->gameObject()->name(), "Level2");
+}
+
 }  // namespace
 }  // namespace Quorvel::testing
