@@ -442,6 +442,7 @@ void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
+    c.parent = c.collider->transform()->parent();
     if (!c.shape)
         c.shape = BuildShape(*c.collider);
     if (c.body && !c.collider->isTrigger()) {
@@ -483,6 +484,22 @@ void PhysicsWorld::Impl::Rehome(ColliderRecord& c, BodyRecord* newOwner) {
     Attach(c);
 }
 
+void PhysicsWorld::Impl::FollowReparenting() {
+    // A collider put under another body (a piece laid in a carrier) moves with that one from now
+    // on; one taken out from under its body is left static. Rehoming touches records, never the
+    // list, so the index stays valid.
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        ColliderRecord& c = *colliders[i];
+        const Transform* parent = c.collider->transform()->parent();
+        if (parent == c.parent)
+            continue;
+        c.parent = parent;
+        BodyRecord* owner = FindOwner(c.collider, nullptr);
+        if (owner != c.body)
+            Rehome(c, owner);
+    }
+}
+
 void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* object) {
     const int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -518,6 +535,7 @@ void PhysicsWorld::Impl::RemovePairsOf(const ColliderRecord* c) {
 // --- Impl: the step -----------------------------------------------------------------------
 
 void PhysicsWorld::Impl::PushPoses() {
+    FollowReparenting();
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         b.velocityBefore = FromBt(b.body->getLinearVelocity());

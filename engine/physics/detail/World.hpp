@@ -48,7 +48,8 @@ struct ColliderRecord {
     // Its own object in the world: static colliders and every trigger. Solid colliders of a
     // body are children of the body's compound shape instead.
     std::unique_ptr<btCollisionObject> object;
-    int layer = 0;  // the layer its object was added with
+    int layer = 0;                      // the layer its object was added with
+    const Transform* parent = nullptr;  // its transform's parent when it joined its body
     Vector3 pushedPosition;
     Quaternion pushedRotation;
     bool alive = true;
@@ -168,6 +169,7 @@ struct PhysicsWorld::Impl {
     void Attach(ColliderRecord& c);
     void Detach(ColliderRecord& c);
     void Rehome(ColliderRecord& c, BodyRecord* owner);
+    void FollowReparenting();
     BodyRecord* FindOwner(const Collider* c, const Rigidbody* exclude) const;
     void AddObject(ColliderRecord& c);
     void ColliderPose(const ColliderRecord& c, Vector3& p, Quaternion& q) const;

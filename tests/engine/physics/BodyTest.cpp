@@ -252,6 +252,41 @@ TEST_F(BodyTest, CollidersOfChildrenJoinTheNearestBodyAbove) {
     EXPECT_NEAR(child->transform()->position().y, root->transform()->position().y, 1e-4f);
 }
 
+TEST_F(BodyTest, AColliderPutUnderABodyMovesWithItAndNoLongerPushesIt) {
+    GameObject* carrier = Box("Carrier", {0, 5, 0}, {2, 1, 2});
+    Rigidbody* rb = Body(carrier, 1.0f, false);
+    Recorder* heard = Listen(carrier);
+    // A loose piece lying inside the carrier's box, then laid into it.
+    GameObject* piece = Box("Piece", {0.5f, 5, 0}, {1, 1, 1});
+    StepPhysics();
+    auto* box = piece->GetComponent<BoxCollider>();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    piece->transform()->SetParent(carrier->transform(), true);
+    heard->Take();
+    rb->SetVelocity({1, 0, 0});
+    rb->SetAngularVelocity(Vector3());
+    const Vector3 start = carrier->transform()->position();
+    const Vector3 offset = piece->transform()->localPosition();
+    StepPhysics(50);
+    EXPECT_EQ(box->attachedRigidbody(), rb);
+    // The contact of the first step ends; no new one starts and the carrier is not pushed.
+    // (The carrier hears it for its own box and, now, as the piece's body.)
+    EXPECT_EQ(heard->Take(), (Log{"CollisionExit Piece", "CollisionExit Carrier"}));
+    EXPECT_NEAR(carrier->transform()->position().x, start.x + 1.0f, 0.02f);
+    EXPECT_NEAR(carrier->transform()->position().y, start.y, 1e-3f);
+    EXPECT_NEAR(carrier->transform()->position().z, start.z, 1e-3f);
+    EXPECT_NEAR(piece->transform()->localPosition().x, offset.x, 1e-3f);
+
+    // Taken out again, the piece stays where it was left and the carrier goes on without it.
+    piece->transform()->SetParent(nullptr, true);
+    StepPhysics();
+    EXPECT_EQ(box->attachedRigidbody(), nullptr);
+    const Vector3 left = piece->transform()->position();
+    piece->transform()->SetPosition(left + Vector3(0, 10, 0));  // out of the carrier's way
+    StepPhysics(10);
+    EXPECT_EQ(piece->transform()->position(), left + Vector3(0, 10, 0));
+}
+
 TEST_F(BodyTest, InstantiateCopiesTheAuthoredSettings) {
     GameObject* tmpl = engine().CreateTemplate("WoodPiece");
     auto* rb = tmpl->AddComponent<Rigidbody>();
