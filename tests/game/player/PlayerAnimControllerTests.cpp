@@ -71,7 +71,7 @@ protected:
         bridgewood_test::AuthoringContext ctx({});
         controller->ReadJson(engine::Json::parse(ControllerJson), ctx);
         ASSERT_FALSE(controller->empty());
-        auto* controllerAsset =
+        controllerAsset =
             static_cast<engine::AnimatorController*>(engine().AddAsset(std::move(controller)));
 
         auto mesh = std::make_unique<engine::Mesh>();
@@ -123,6 +123,7 @@ protected:
     }
 
     std::shared_ptr<engine::RecordingHaptics> haptics;
+    engine::AnimatorController* controllerAsset = nullptr;
     engine::GameObject* rig = nullptr;
     engine::Animator* animator = nullptr;
     engine::SkinnedMeshRenderer* hand = nullptr;
@@ -163,6 +164,37 @@ TEST_F(PlayerAnimTest, AChopSwingRelaysItsImpactAndItsEndFromTheAnimation) {
     EXPECT_EQ(impacts, 1);
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(axe->activeSelf());
+}
+
+// On the character the animation component sits on the root and the animator on the rig below
+// it, so the component is created before the animator has bound its controller.
+TEST_F(PlayerAnimTest, TheLayersAreFoundWhenTheAnimatorSitsBelowTheComponent) {
+    auto* root = Make("Character");
+    root->SetActive(false);
+    auto* below = Make("Rig", root->transform());
+    Make("Arm", below->transform());
+    // Authored as content does, so the controller is bound only in the animator's creation step.
+    auto* rigAnimator = below->AddComponent<engine::Animator>();
+    bridgewood_test::Author(*rigAnimator, "Animator", R"({"controller": "controller"})",
+                            {{"controller", controllerAsset}});
+    auto* rootAnim = root->AddComponent<Quorvel::PlayerAnimController>();
+    bridgewood_test::Author(*rootAnim, "PlayerAnimController", R"({"_animator": "animator"})",
+                            {{"animator", rigAnimator}});
+    root->SetActive(true);
+    const int chop = rigAnimator->GetLayerIndex("Chop");
+    const int hit = rigAnimator->GetLayerIndex("Hit");
+    ASSERT_GE(chop, 0);
+    ASSERT_GE(hit, 0);
+
+    rootAnim->PlayChoppingTree();
+    EXPECT_EQ(rigAnimator->GetLayerWeight(chop), 1.0f);
+    EXPECT_EQ(rootAnim->GetChoppingLayerWeight(), 1.0f);
+    rootAnim->SetChoppingLayerWeight(0.25f);
+    EXPECT_FLOAT_EQ(rigAnimator->GetLayerWeight(chop), 0.25f);
+    EXPECT_FLOAT_EQ(rigAnimator->GetLayerWeight(hit), 0.25f);
+    rootAnim->PlayGetHit();
+    StepSeconds(0.3f);
+    EXPECT_FLOAT_EQ(rigAnimator->GetLayerWeight(hit), 1.0f);
 }
 
 TEST_F(PlayerAnimTest, FinishingASwingWithNobodyListeningStillClearsIt) {

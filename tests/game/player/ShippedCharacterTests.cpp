@@ -19,6 +19,7 @@
 #include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/player/MouseInputController.hpp"
+#include "game/player/PlayerAnimController.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/player/PlayerMovement.hpp"
 #include "game/player/RandomInputController.hpp"
@@ -140,6 +141,27 @@ TEST_F(ShippedCharacterTest, TheFingersDragSteersItAndTheCameraFollowsTheRun) {
     EXPECT_GT(camera->transform()->position().z, cameraZ + 3.0f);
     PointerUp(0.8f, 0.4f);
     Step(1);
+}
+
+TEST_F(ShippedCharacterTest, AChopSwingShowsOnItsLayerAndRelaysItsImpactAndEnd) {
+    Load(0);
+    Step(2);
+    auto* anim = player->GetComponent<Quorvel::PlayerAnimController>();
+    ASSERT_NE(anim, nullptr);
+    const int chopLayer = animator->GetLayerIndex("Chop");
+    ASSERT_GE(chopLayer, 0);
+    int impacts = 0;
+    int ends = 0;
+    auto s1 = anim->StartChoppingEvent.Subscribe([&] { ++impacts; });
+    auto s2 = anim->FinishChoppingEvent.Subscribe([&] { ++ends; });
+    anim->PlayChoppingTree();
+    EXPECT_EQ(animator->GetLayerWeight(chopLayer), 1.0f);
+    StepSeconds(0.2f);
+    EXPECT_EQ(animator->GetCurrentStateName(chopLayer), "Chop");
+    StepSeconds(1.0f);
+    EXPECT_EQ(impacts, 1);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(animator->GetLayerWeight(chopLayer), 0.0f);
 }
 
 TEST_F(ShippedCharacterTest, RandomSteeringReachesEveryFinishLineWithinTheTrack) {
