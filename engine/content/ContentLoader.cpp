@@ -95,6 +95,17 @@ public:
     const std::string& file() const { return file_; }
     std::vector<Deferred>& deferred() { return deferred_; }
 
+    // A component or asset with required references, checked after the file's references.
+    struct Requirement {
+        const void* self;
+        const TypeInfo* info;
+        std::string path;
+    };
+    void Require(const void* self, const TypeInfo& info) {
+        requirements_.push_back({self, &info, Pointer()});
+    }
+    std::vector<Requirement>& requirements() { return requirements_; }
+
     // What path references start from: a template's root, or the holder of the scene's roots.
     GameObject* root = nullptr;
     bool sceneRoots = false;
@@ -104,6 +115,7 @@ private:
     std::vector<ContentError>& errors_;
     std::vector<std::string> segments_;
     std::vector<Deferred> deferred_;
+    std::vector<Requirement> requirements_;
 };
 
 struct Scope {
@@ -744,6 +756,11 @@ struct ContentLoader::Session {
 
     void ReadBody(const TypeInfo& info, Object* object, const Json& body, FileContext& ctx) {
         void* self = info.self(object);
+        for (const FieldInfo& f : info.fields)
+            if ((f.markers & FieldInfo::Required) && f.isSet) {
+                ctx.Require(self, info);
+                break;
+            }
         Guarded(ctx, [&] {
             if (info.readCustom)
                 info.readCustom(self, body, ctx);
@@ -886,13 +903,26 @@ struct ContentLoader::Session {
     // --- references -----------------------------------------------------------------------
 
     void ResolveReferences(FileContext& ctx) {
+        std::unordered_set<std::string> broken;
         for (Deferred& d : ctx.deferred()) {
             std::string error;
             Guarded(ctx, [&] { error = Resolve(ctx, d); });
-            if (!error.empty())
+            if (!error.empty()) {
                 ctx.ErrorAt(d.path, error);
+                broken.insert(d.path);
+            }
         }
         ctx.deferred().clear();
+        // Required references, once every reference of the file has had its chance; a broken
+        // one has been reported already.
+        for (const FileContext::Requirement& r : ctx.requirements())
+            for (const FieldInfo& f : r.info->fields) {
+                const std::string path = r.path + "/" + EscapePointerSegment(f.name);
+                if ((f.markers & FieldInfo::Required) && f.isSet && !f.isSet(r.self) &&
+                    !broken.count(path))
+                    ctx.ErrorAt(path, "a reference is required here (" + f.typeName + ")");
+            }
+        ctx.requirements().clear();
     }
 
     // Empty on success, else what is wrong.

@@ -90,7 +90,14 @@ struct FieldCodec;
 
 // Field descriptions shared by components and plain records.
 struct FieldInfo {
-    enum Marker : uint32_t { None = 0, ReadOnly = 1, Range = 2, Hidden = 4, Min = 8 };
+    enum Marker : uint32_t {
+        None = 0,
+        ReadOnly = 1,
+        Range = 2,
+        Hidden = 4,
+        Min = 8,
+        Required = 16
+    };
     std::string name;
     std::string typeName;
     uint32_t markers = None;
@@ -104,6 +111,8 @@ struct FieldInfo {
     // Numeric value for range sliders; empty for non-numeric fields.
     std::function<double(const void* self)> getNumber;
     std::function<void(void* self, double value)> setNumber;
+    // For references: whether the field points at something (checked for Required fields).
+    std::function<bool(const void* self)> isSet;
 };
 
 template <class Owner>
@@ -129,6 +138,12 @@ public:
     FieldBuilder& Min(float lo) {
         f_->markers |= FieldInfo::Min;
         f_->rangeMin = lo;
+        return *this;
+    }
+    // Content that leaves this reference empty is refused when it is loaded: the component
+    // cannot work without it.
+    FieldBuilder& Required() {
+        f_->markers |= FieldInfo::Required;
         return *this;
     }
     FieldBuilder& Tooltip(std::string t) {
@@ -163,6 +178,10 @@ FieldInfo MakeField(const std::string& name, M C::*member) {
         FieldCodec<M>::Copy(static_cast<const Owner*>(from)->*member,
                             static_cast<Owner*>(to)->*member, map);
     };
+    if constexpr (IsRef<M>::value)
+        f.isSet = [member](const void* self) {
+            return static_cast<bool>(static_cast<const Owner*>(self)->*member);
+        };
     if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
         f.getNumber = [member](const void* self) {
             return static_cast<double>(static_cast<const Owner*>(self)->*member);

@@ -325,3 +325,50 @@ TEST_F(ContentErrorsTest, TruncatedAndMutatedContentNeverCrashesOrHalfLoads) {
 }
 
 }  // namespace
+
+namespace {
+// A behaviour that cannot work without its target.
+class Needy : public MonoBehaviour {
+public:
+    Ref<GameObject> target;
+    Ref<GameObject> optional;
+    static void Reflect(TypeBuilder<Needy>& t) {
+        t.Field("target", &Needy::target).Required();
+        t.Field("optional", &Needy::optional);
+    }
+};
+}  // namespace
+
+TEST_F(ContentErrorsTest, AnEmptyRequiredReferenceIsRefusedWithItsPath) {
+    Registry::Instance().Register<Needy>("Needy");
+    struct Case {
+        const char* json;
+        bool ok;
+        const char* path;
+    } cases[] = {
+        {R"({"name": "A", "components": [{"type": "Needy", "target": "."}]})", true, ""},
+        {R"({"name": "B", "components": [{"type": "Needy"}]})", false, "/components/0/target"},
+        {R"({"name": "C", "children": [{"name": "K", "components": [{"type": "Needy",
+            "target": null, "optional": null}]}]})",
+         false, "/children/0/components/0/target"},
+        // A broken reference is reported once, as broken, not again as missing.
+        {R"({"name": "D", "components": [{"type": "Needy", "target": "Nowhere"}]})", false,
+         "/components/0/target"},
+    };
+    for (const Case& c : cases) {
+        ContentLoader fresh{engine()};
+        GameObject* t = fresh.LoadTemplateFromString(c.json, "templates/Needy.json");
+        EXPECT_EQ(t != nullptr, c.ok) << c.json << "\n" << fresh.ErrorReport();
+        if (c.ok)
+            continue;
+        ASSERT_EQ(fresh.errors().size(), 1u) << fresh.ErrorReport();
+        EXPECT_EQ(fresh.errors()[0].path, c.path) << fresh.ErrorReport();
+        EXPECT_EQ(fresh.errors()[0].file, "templates/Needy.json");
+    }
+    ContentLoader missing{engine()};
+    EXPECT_EQ(missing.LoadTemplateFromString(R"({"name": "E", "components": [{"type": "Needy"}]})",
+                                             "templates/E.json"),
+              nullptr);
+    EXPECT_NE(missing.ErrorReport().find("a reference is required here"), std::string::npos)
+        << missing.ErrorReport();
+}
