@@ -37,10 +37,10 @@ engine::Vector3 SmoothDamp(const engine::Vector3& current, const engine::Vector3
 }  // namespace
 
 void CameraFollower::Reflect(engine::TypeBuilder<CameraFollower>& t) {
-    t.Field("_target", &CameraFollower::_target);
-    t.Field("_startingPosition", &CameraFollower::_startingPosition);
-    t.Field("_bonusPosition", &CameraFollower::_bonusPosition);
-    t.Field("_bonusEndPosition", &CameraFollower::_bonusEndPosition);
+    t.Field("_target", &CameraFollower::_target).Required();
+    t.Field("_startingPosition", &CameraFollower::_startingPosition).Required();
+    t.Field("_bonusPosition", &CameraFollower::_bonusPosition).Required();
+    t.Field("_bonusEndPosition", &CameraFollower::_bonusEndPosition).Required();
 }
 
 void CameraFollower::Awake() {

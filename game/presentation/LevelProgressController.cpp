@@ -9,8 +9,8 @@ constexpr float SlideDuration = 0.5f;
 }
 
 void LevelProgressController::Reflect(engine::TypeBuilder<LevelProgressController>& t) {
-    t.Field("_levelSlider", &LevelProgressController::_levelSlider);
-    t.Field("_levelText", &LevelProgressController::_levelText);
+    t.Field("_levelSlider", &LevelProgressController::_levelSlider).Required();
+    t.Field("_levelText", &LevelProgressController::_levelText).Required();
 }
 
 void LevelProgressController::SetLevelIndex(int levelIndex) {

@@ -20,7 +20,7 @@ std::string ScoreText(int score) {
 }  // namespace
 
 void TextFlierManager::Reflect(engine::TypeBuilder<TextFlierManager>& t) {
-    t.Field("_flyerTextPrefab", &TextFlierManager::_flyerTextPrefab);
+    t.Field("_flyerTextPrefab", &TextFlierManager::_flyerTextPrefab).Required();
     t.Command("Test", &TextFlierManager::Test);
 }
 

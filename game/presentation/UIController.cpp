@@ -9,16 +9,16 @@
 namespace Quorvel {
 
 void UIController::Reflect(engine::TypeBuilder<UIController>& t) {
-    t.Field("_levelProgressController", &UIController::_levelProgressController);
+    t.Field("_levelProgressController", &UIController::_levelProgressController).Required();
     t.Field("_hudPanel", &UIController::_hudPanel);
-    t.Field("_levelUpPanel", &UIController::_levelUpPanel);
-    t.Field("_gameOverPanel", &UIController::_gameOverPanel);
-    t.Field("_tutorialPanel", &UIController::_tutorialPanel);
-    t.Field("_hapticBtn", &UIController::_hapticBtn);
+    t.Field("_levelUpPanel", &UIController::_levelUpPanel).Required();
+    t.Field("_gameOverPanel", &UIController::_gameOverPanel).Required();
+    t.Field("_tutorialPanel", &UIController::_tutorialPanel).Required();
+    t.Field("_hapticBtn", &UIController::_hapticBtn).Required();
     t.Field("_hapticOn", &UIController::_hapticOn);
     t.Field("_hapticOff", &UIController::_hapticOff);
-    t.Field("_woodCount", &UIController::_woodCount);
-    t.Field("_axeCount", &UIController::_axeCount);
+    t.Field("_woodCount", &UIController::_woodCount).Required();
+    t.Field("_axeCount", &UIController::_axeCount).Required();
     t.Command("OnReplayBtnClick", &UIController::OnReplayBtnClick);
     t.Command("OnNextLevelBtnClick", &UIController::OnNextLevelBtnClick);
 }
