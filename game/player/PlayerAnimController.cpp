@@ -194,7 +194,11 @@ void PlayerAnimController::SetHandLook(const engine::Color& from, const engine::
 }
 
 void PlayerAnimController::PlayHitHand(bool shouldLoop) {
-    // An earlier hand tween is left running: the newest one wins as both write the same look.
+    // Only one hand tween may run: an earlier one left running (two trees struck bare in one
+    // swing) would be out of reach of StopHitHand and Reset, and a looping one would keep the
+    // hand pulsing for good. The newer tween would overwrite its look anyway.
+    if (_hitHandTween)
+        _hitHandTween.Kill();
     _hitHandTween =
         engine::tween::To([] { return HitHandStart; },
                           [this](float x) { SetHandLook(_handRedColor, _handRed2Color, x); }, 1.0f,

@@ -307,6 +307,31 @@ TEST_F(PlayerAnimTest, ALoopingHitPulsesUntilResetWhichRestoresTheHandAtOnce) {
     ExpectColor(material->color(), Normal, "after reset");
 }
 
+// One swing can strike two trees with no axe: the hurt hand is started twice in a frame, once or
+// looping. Stopping the hand then must stop every pulse, not only the newest one.
+TEST_F(PlayerAnimTest, AHurtHandStartedTwiceStopsAtOnce) {
+    struct Case {
+        bool firstLoops;
+        bool secondLoops;
+        bool reset;  // stop by a level load rather than at the end of the swing
+    };
+    const Case cases[] = {{true, true, true},  {true, false, true},  {false, true, true},
+                          {true, true, false}, {true, false, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        anim->PlayHitHand(c.firstLoops);
+        anim->PlayHitHand(c.secondLoops);
+        StepSeconds(0.25f);
+        if (c.reset) {
+            anim->Reset();
+        } else {
+            anim->StopHitHand(true);
+        }
+        StepSeconds(1.0f);
+        EXPECT_EQ(HandWeight(), 0.0f) << c.firstLoops << c.secondLoops << c.reset;
+        ExpectColor(material->color(), Normal, "stopped");
+    }
+}
+
 TEST_F(PlayerAnimTest, StoppingANormalHandWithTheAnimationKeepsItNormal) {
     anim->StopHitHand(true);
     for (int i = 0; i < 20; ++i) {
