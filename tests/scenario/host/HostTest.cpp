@@ -108,6 +108,28 @@ TEST_F(HostTest, BrokenContentFailsValidationNamingFileAndPath) {
     EXPECT_THAT(run.out, Not(HasSubstr("summary")));
 }
 
+TEST_F(HostTest, ASceneMissingAReferenceTheGameNeedsIsRefusedNotPlayed) {
+    ASSERT_FALSE(content_.empty());
+    const fs::path copy = tmp_.path() / "content";
+    fs::copy(content_, copy, fs::copy_options::recursive);
+    // The camera follower without its target: the scene names the field, so drop that line.
+    std::string scene = ReadAll(copy / "scene.json");
+    const std::string line = "\"_target\": \"Player\",";
+    const size_t at = scene.find(line);
+    ASSERT_NE(at, std::string::npos) << "the shipped scene sets the camera's target";
+    scene.erase(at, line.size());
+    std::ofstream(copy / "scene.json", std::ios::trunc) << scene;
+
+    const Result r = Run("--validate --content " + Quote(copy));
+    EXPECT_NE(r.code, 0);
+    EXPECT_THAT(r.err, HasSubstr("scene.json: "));
+    EXPECT_THAT(r.err, HasSubstr("/_target: a reference is required here"));
+    const Result run = Run("--headless --frames 2 --content " + Quote(copy) + " --data-dir " +
+                           Quote(tmp_.path() / "data"));
+    EXPECT_NE(run.code, 0);
+    EXPECT_THAT(run.out, Not(HasSubstr("summary")));
+}
+
 TEST_F(HostTest, HeadlessRunPrintsTheSummaryAndUsesTheDataDir) {
     const fs::path data = tmp_.path() / "data";
     const Result r = Run("--headless --frames 5 --seed 3 --data-dir " + Quote(data));
