@@ -15,6 +15,7 @@
 #include "engine/platform/PlayerPrefs.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "game/GameTypes.hpp"
+#include "game/carrying/BagController.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelManager.hpp"
@@ -162,6 +163,52 @@ TEST_F(ShippedCharacterTest, AChopSwingShowsOnItsLayerAndRelaysItsImpactAndEnd) 
     EXPECT_EQ(impacts, 1);
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(animator->GetLayerWeight(chopLayer), 0.0f);
+}
+
+// Both stacks rise from the character's back, and their sway throws them sideways.
+TEST_F(ShippedCharacterTest, TheStacksRiseOnTheBackAndSwaySideways) {
+    Load(0);
+    Step(2);  // past the level load, which empties the bag
+    auto* bag = player->GetComponent<Quorvel::BagController>();
+    ASSERT_NE(bag, nullptr);
+    const engine::Vector3 root = player->transform()->position();
+    for (const char* name : {"WoodBag", "AxeBag"}) {
+        SCOPED_TRACE(name);
+        engine::Transform* parent = player->transform()->Find(name);
+        ASSERT_NE(parent, nullptr);
+        std::vector<engine::Transform*> items;
+        bag->Reset();
+        for (int level = 0; level < 4; ++level) {
+            // Where the collectors put an item of this level.
+            auto* item = Make("Item", parent)->transform();
+            item->SetLocalPosition({static_cast<float>(level) * 0.2f, 0.0f, 0.0f});
+            items.push_back(item);
+            if (std::string(name) == "WoodBag")
+                bag->AddWoodInBag(item);
+            else
+                bag->AddAxeInBag(item);
+        }
+        const engine::Vector3 bottom = items[0]->position();
+        EXPECT_LT(bottom.z, root.z - 0.2f) << "behind the character";
+        EXPECT_LT(std::fabs(bottom.x - root.x), 0.3f);
+        EXPECT_GT(bottom.y, root.y + 0.7f);
+        for (int level = 1; level < 4; ++level) {
+            const engine::Vector3 d = items[level]->position() - bottom;
+            EXPECT_NEAR(d.y, 0.2f * static_cast<float>(level), 1e-4f) << "level " << level;
+            EXPECT_NEAR(d.x, 0.0f, 1e-4f);
+            EXPECT_NEAR(d.z, 0.0f, 1e-4f);
+        }
+        // A sudden sideways speed makes the top lag along x only.
+        body->SetVelocity({0.0f, 0.0f, 0.0f});
+        Step(1);
+        const engine::Vector3 top = items[3]->position() - items[0]->position();
+        body->SetVelocity({1.0f, 0.0f, 0.0f});
+        Step(1);
+        const engine::Vector3 moved = items[3]->position() - items[0]->position() - top;
+        EXPECT_GT(std::fabs(moved.x), 1e-5f);
+        EXPECT_NEAR(moved.y, 0.0f, 1e-6f);
+        EXPECT_NEAR(moved.z, 0.0f, 1e-6f);
+    }
 }
 
 TEST_F(ShippedCharacterTest, RandomSteeringReachesEveryFinishLineWithinTheTrack) {
