@@ -190,7 +190,6 @@ int main(int argc, char** argv) {
     const long long frameAllocations = bench::AllocationCount() - before;
     std::printf("rigs: %d, effects: %d, animation events in %d frames: %lld\n", kRigs, kEffects,
                 kFrames, s.events - eventsBefore);
-    std::printf("allocations per frame: %lld (total %lld)\n", frameAllocations / kFrames,
-                frameAllocations);
+    bench::PrintAllocationsPerFrame(frameAllocations, kFrames);
     return 0;
 }

@@ -67,8 +67,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kFrames; ++i)
         s.engine.Frame(kDt);
     const long long total = bench::AllocationCount() - before;
-    // Rounded up, so a frame that allocates now and then does not read as zero.
-    std::printf("allocations per frame: %lld (total %lld over %d frames)\n",
-                (total + kFrames - 1) / kFrames, total, kFrames);
+    bench::PrintAllocationsPerFrame(total, kFrames);
     return 0;
 }

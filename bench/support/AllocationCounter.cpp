@@ -1,6 +1,7 @@
 #include "bench/support/AllocationCounter.hpp"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -60,6 +61,12 @@ namespace bench {
 
 long long AllocationCount() {
     return g_allocations.load();
+}
+
+void PrintAllocationsPerFrame(long long total, int frames) {
+    const long long perFrame = frames > 0 ? (total + frames - 1) / frames : total;
+    std::printf("allocations per frame: %lld (total %lld over %d frames)\n", perFrame, total,
+                frames);
 }
 
 }  // namespace bench

@@ -6,4 +6,8 @@ namespace bench {
 // the counter replaces the global operator new and delete with counting ones.
 long long AllocationCount();
 
+// Prints the closing line scripts read, `allocations per frame: N (total T over F frames)`, with
+// N rounded up so that a frame that allocates now and then never reads as zero.
+void PrintAllocationsPerFrame(long long total, int frames);
+
 }  // namespace bench

@@ -161,6 +161,6 @@ int main(int argc, char** argv) {
     const long long frameAllocations = bench::AllocationCount() - before;
     std::printf("running tweens and sequences: %d, sequence callbacks so far: %d\n",
                 s.engine.GetOrAddSystem<TweenSystem>().world().ActiveCount(), s.callbacks);
-    std::printf("allocations per frame: %lld\n", frameAllocations / kFrames);
+    bench::PrintAllocationsPerFrame(frameAllocations, kFrames);
     return 0;
 }

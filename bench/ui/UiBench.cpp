@@ -176,6 +176,6 @@ int main(int argc, char** argv) {
     }
     const long long frameAllocations = bench::AllocationCount() - before;
     std::printf("draw commands: %zu, clicks so far: %d\n", h.list.size(), h.clicks);
-    std::printf("allocations per frame: %lld\n", frameAllocations / kFrames);
+    bench::PrintAllocationsPerFrame(frameAllocations, kFrames);
     return 0;
 }
