@@ -40,8 +40,13 @@ Engine::Engine() : previous_(g_current) {
 Engine::~Engine() {
     CurrentScope scope(this);
     quitting_ = true;
+    // By handle: a root's OnDestroy may destroy another root at once.
+    std::vector<std::shared_ptr<ObjectHandle>> roots;
     for (GameObject* root : RootObjects())
-        DestroyObjectTree(root);
+        roots.push_back(root->handle());
+    for (const auto& h : roots)
+        if (h->object)
+            DestroyObjectTree(static_cast<GameObject*>(h->object));
     for (auto& r : routines_)
         KillRoutine(*r);
     SweepRoutines();
@@ -550,7 +555,7 @@ void Engine::Destroy(Object* object, float delay) {
     if (object->destroyPending_)
         return;
     object->destroyPending_ = true;
-    destroyQueue_.push_back(object);
+    destroyQueue_.push_back(object->handle());
 }
 
 void Engine::DestroyImmediate(Object* object) {
@@ -577,16 +582,14 @@ void Engine::ProcessDestruction() {
         }
         std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.target; });
     }
-    // Hold handles: destroying a parent frees children that may be queued too.
-    std::vector<std::shared_ptr<ObjectHandle>> queue;
+    // Destroying a parent frees children that may be queued too, and the callbacks may queue
+    // more; each pass takes what was queued before it.
     while (!destroyQueue_.empty()) {
-        queue.clear();
-        for (Object* o : destroyQueue_)
-            queue.push_back(o->handle());
-        destroyQueue_.clear();
-        for (auto& h : queue)
+        destroyBatch_.swap(destroyQueue_);
+        for (auto& h : destroyBatch_)
             if (h->object)
                 DestroyNow(h->object);
+        destroyBatch_.clear();
     }
 }
 

@@ -217,7 +217,9 @@ private:
     std::vector<std::unique_ptr<Asset>> assets_;
     std::vector<Component*> components_;  // scene MonoBehaviours, creation order
     std::vector<Component*> pendingStart_;
-    std::vector<Object*> destroyQueue_;
+    // Handles, not pointers: what is queued may be freed with its tree before its turn.
+    std::vector<std::shared_ptr<ObjectHandle>> destroyQueue_;
+    std::vector<std::shared_ptr<ObjectHandle>> destroyBatch_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<RoutineRecord>> routines_;
     RoutineRecord* currentRoutine_ = nullptr;

@@ -233,3 +233,30 @@ TEST_F(LifecycleTest, LookupsByType) {
     EXPECT_EQ(c->GetComponentInParent<Transform>(), c->transform());
     EXPECT_EQ(engine().FindGameObjectsWithTag("Untagged").size(), 2u);
 }
+
+namespace {
+// On its own destruction, asks for another object to be destroyed too.
+class TakesAlong : public MonoBehaviour {
+public:
+    Object* along = nullptr;
+    void OnDestroy() override { Engine::Current().Destroy(along); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, DestroyAskedForSomethingThatIsFreedFirstIsDropped) {
+    // The child is asked for while its parent's tree is being destroyed, so the tree frees it
+    // before the queue reaches it.
+    GameObject* parent = Make("P");
+    GameObject* child = Make("C", parent->transform());
+    parent->AddComponent<TakesAlong>()->along = Add(child, "c");
+    engine().Destroy(parent);
+    Step();
+    EXPECT_EQ(engine().objectCount(), 0u);
+
+    // Queued at the end of the frame, then freed at once with its object.
+    GameObject* other = Make("O");
+    engine().Destroy(Add(other, "o"));
+    engine().DestroyImmediate(other);
+    Step();
+    EXPECT_EQ(engine().objectCount(), 0u);
+}
