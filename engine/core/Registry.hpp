@@ -454,7 +454,6 @@ struct FieldCodec<std::vector<T>> {
         }
         out.clear();
         out.resize(j.size());
-        bool ok = true;
         for (size_t i = 0; i < j.size(); ++i) {
             // Built piece by piece: GCC 12 gives a false -Wrestrict warning on "[" + text in
             // optimised builds.
@@ -462,9 +461,12 @@ struct FieldCodec<std::vector<T>> {
             segment += std::to_string(i);
             segment += ']';
             PathScope scope(ctx, segment);
-            ok = FieldCodec<T>::Read(j[i], out[i], ctx) && ok;
+            FieldCodec<T>::Read(j[i], out[i], ctx);
         }
-        return ok;
+        // A refused element is reported and left at its default, but the list is kept: the
+        // references read into its other elements are filled in later through their addresses,
+        // so putting the old list back would leave them writing into freed memory.
+        return true;
     }
     static Json Write(const std::vector<T>& v, WriteContext& ctx) {
         Json a = Json::array();
