@@ -751,9 +751,12 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     for (GameObject* go : targets) {
         if (!go)
             continue;
-        for (size_t i = 0; i < go->components().size(); ++i) {
+        // Checked before `go` is read: a callback that destroys an object at once frees it.
+        for (size_t i = 0;; ++i) {
             if (!self->alive || !other->alive || !go->activeInHierarchy())
                 return;
+            if (i >= go->components().size())
+                break;
             // A callback may have ended the pair (a collider disabled): the rest is not sent.
             if (generation != pairGeneration) {
                 if (e.kind != EventKind::Exit && !pairIndex.count(e.key))

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PhysicsFixture.hpp"
 
 namespace engine::testing {
@@ -131,6 +133,31 @@ TEST_F(CallbackTest, APairEndedInsideACallbackSendsNothingMore) {
     EXPECT_EQ(d->calls, 1);
     EXPECT_EQ(moverLog->Take(), Log{});  // the mover's side of that step is dropped too
     EXPECT_FALSE(mover->GetComponent<Collider>()->enabled());
+}
+
+// Destroys its own object at once from inside the callback.
+class Vanisher : public Behaviour {
+public:
+    void OnTriggerEnter(Collider*) override {
+        gameObject()->engine().DestroyImmediate(gameObject());
+    }
+};
+
+TEST_F(CallbackTest, AnObjectDestroyedAtOnceInsideACallbackHearsNothingMore) {
+    // Two bodies, each with a static trigger of its own in the gate; the first body's gate
+    // vanishes on contact.
+    GameObject* gone = Box("Gone", {0, 0, 0}, {2, 2, 2}, true);
+    gone->AddComponent<Vanisher>();
+    Listen(gone);  // after the vanisher: would be called on freed memory
+    BuildGateAndMover();
+    mover->transform()->SetPosition({0, 0, 0});
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), (Log{"TriggerEnter Mover", "TriggerStay Mover"}));
+    Log heard = moverLog->Take();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "TriggerEnter Gone"), 0);
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), Log{"TriggerStay Mover"});
+    EXPECT_EQ(moverLog->Take(), Log{"TriggerStay Gate"});
 }
 
 TEST_F(CallbackTest, SolidContactsReportTheOtherSideAndNormalsPointAway) {
