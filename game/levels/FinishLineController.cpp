@@ -7,7 +7,7 @@ namespace Quorvel {
 
 void FinishLineController::Reflect(engine::TypeBuilder<FinishLineController>& t) {
     t.Field("_levelEnvironment", &FinishLineController::_levelEnvironment);
-    t.Field("_collider", &FinishLineController::_collider);
+    t.Field("_collider", &FinishLineController::_collider).Required();
 }
 
 void FinishLineController::Start() {

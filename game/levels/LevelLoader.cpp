@@ -6,7 +6,7 @@
 namespace Quorvel {
 
 void LevelLoader::Reflect(engine::TypeBuilder<LevelLoader>& t) {
-    t.Field("_levelContainer", &LevelLoader::_levelContainer);
+    t.Field("_levelContainer", &LevelLoader::_levelContainer).Required();
 }
 
 LevelEnvironment* LevelLoader::LoadLevel(LevelEnvironment* levelEnvironment) {

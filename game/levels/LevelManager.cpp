@@ -13,8 +13,8 @@
 namespace Quorvel {
 
 void LevelManager::Reflect(engine::TypeBuilder<LevelManager>& t) {
-    t.Field("_levelLoader", &LevelManager::_levelLoader);
-    t.Field("_levelDataProvider", &LevelManager::_levelDataProvider);
+    t.Field("_levelLoader", &LevelManager::_levelLoader).Required();
+    t.Field("_levelDataProvider", &LevelManager::_levelDataProvider).Required();
     t.Field("_currentLevelIndex", &LevelManager::_currentLevelIndex).ReadOnly();
     t.Command("LoadCurrentLevel", [](LevelManager& m) { m.LoadCurrentLevel(false); });
     t.Command("LoadNextLevel", &LevelManager::LoadNextLevel);

@@ -15,8 +15,8 @@ void UIController::Reflect(engine::TypeBuilder<UIController>& t) {
     t.Field("_gameOverPanel", &UIController::_gameOverPanel).Required();
     t.Field("_tutorialPanel", &UIController::_tutorialPanel).Required();
     t.Field("_hapticBtn", &UIController::_hapticBtn).Required();
-    t.Field("_hapticOn", &UIController::_hapticOn);
-    t.Field("_hapticOff", &UIController::_hapticOff);
+    t.Field("_hapticOn", &UIController::_hapticOn).Required();
+    t.Field("_hapticOff", &UIController::_hapticOff).Required();
     t.Field("_woodCount", &UIController::_woodCount).Required();
     t.Field("_axeCount", &UIController::_axeCount).Required();
     t.Command("OnReplayBtnClick", &UIController::OnReplayBtnClick);
