@@ -147,10 +147,13 @@ void Animator::ResetTrigger(int id) {
 
 // --- layers and states --------------------------------------------------------------------
 
+// Both read the controller asset rather than the bound copy of its layers: a component created
+// before this animator (its parent's) asks for its layers in its own Awake, before ours has bound.
 int Animator::GetLayerIndex(std::string_view layerName) const {
-    if (!bound_)
+    const AnimatorController* c = controller_.get();
+    if (!c)
         return -1;
-    const auto& ls = bound_->layers();
+    const auto& ls = c->layers();
     for (size_t i = 0; i < ls.size(); ++i)
         if (ls[i].name == layerName)
             return static_cast<int>(i);
@@ -158,9 +161,10 @@ int Animator::GetLayerIndex(std::string_view layerName) const {
 }
 
 std::string Animator::GetLayerName(int layer) const {
-    if (!bound_ || layer < 0 || layer >= layerCount())
+    const AnimatorController* c = controller_.get();
+    if (!c || layer < 0 || static_cast<size_t>(layer) >= c->layers().size())
         return {};
-    return bound_->layers()[static_cast<size_t>(layer)].name;
+    return c->layers()[static_cast<size_t>(layer)].name;
 }
 
 void Animator::SetLayerWeight(int layer, float weight) {

@@ -66,7 +66,8 @@ public:
     bool IsTriggerSet(int id) const { return GetBool(id); }
 
     int layerCount() const { return static_cast<int>(layers_.size()); }
-    // -1 when there is no layer of that name.
+    // -1 when there is no layer of that name. Answered from the controller, so also before this
+    // animator's Awake has bound it.
     int GetLayerIndex(std::string_view layerName) const;
     std::string GetLayerName(int layer) const;
     // Clamped to 0-1; layer 0 always blends fully. An index out of range is ignored (reads 0).

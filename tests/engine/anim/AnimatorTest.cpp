@@ -331,5 +331,40 @@ TEST_F(AnimatorTest, CopiesPlayTheirOwnBones) {
     EXPECT_NEAR(b->transform()->Find("Hips")->localEulerAngles().x, 0.0f, 0.1f);
 }
 
+// Asks the animator below it for a layer while being created, before that animator has bound.
+class LayerLookup : public Behaviour {
+public:
+    Ref<Animator> animator;
+    int swing = -2;
+    std::string swingName;
+    void Awake() override {
+        swing = animator->GetLayerIndex("Swing");
+        swingName = animator->GetLayerName(1);
+    }
+    static void Reflect(TypeBuilder<LayerLookup>& t) {
+        t.Field("animator", &LayerLookup::animator);
+    }
+};
+
+TEST_F(AnimatorTest, LayersAreKnownFromTheControllerBeforeTheAnimatorIsCreated) {
+    Registry::Instance().Register<LayerLookup>("AnimatorTestLayerLookup");
+    GameObject* t = engine().CreateTemplate("Rig");
+    GameObject* body = Make("Body", t->transform());
+    Make("Hips", body->transform());
+    body->AddComponent<Animator>()->SetController(controller);
+    t->AddComponent<LayerLookup>()->animator = body->GetComponent<Animator>();
+
+    GameObject* copy = engine().Instantiate(t);
+    const auto* lookup = copy->GetComponent<LayerLookup>();
+    ASSERT_NE(lookup->animator.get(), body->GetComponent<Animator>()) << "points at the copy's";
+    EXPECT_EQ(lookup->swing, 1);
+    EXPECT_EQ(lookup->swingName, "Swing");
+    EXPECT_EQ(lookup->animator->GetLayerIndex("Nope"), -1);
+
+    // The index it got works once the animator runs.
+    lookup->animator->SetLayerWeight(lookup->swing, 0.5f);
+    EXPECT_EQ(lookup->animator->GetLayerWeight(1), 0.5f);
+}
+
 }  // namespace
 }  // namespace engine
