@@ -71,7 +71,7 @@ glm::mat4 WorldMatrix(const Transform& t) {
 RenderSystem::RenderSystem(Engine& engine, Renderer& renderer)
     : engine_(engine), renderer_(renderer) {}
 
-const MeshGeometry* RenderSystem::GeometryFor(const Mesh& mesh) {
+const RenderSystem::CachedMesh& RenderSystem::GeometryFor(const Mesh& mesh) {
     CachedMesh& c = meshes_[&mesh];
     if (c.vertexCount != mesh.positions.size() || c.indexCount != mesh.indices.size() ||
         (c.geometry.vertices.empty() && !mesh.positions.empty())) {
@@ -94,8 +94,9 @@ const MeshGeometry* RenderSystem::GeometryFor(const Mesh& mesh) {
                     {mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]});
         c.vertexCount = mesh.positions.size();
         c.indexCount = mesh.indices.size();
+        c.revision = ++lastRevision_;
     }
-    return &c.geometry;
+    return c;
 }
 
 void RenderSystem::OnObjectDestroyed(Object* object) {
@@ -167,28 +168,29 @@ void RenderSystem::DrawScene(const CameraView& view) {
             const Mesh* mesh = mr->mesh();
             if (!mesh || mesh->indices.empty())
                 continue;
-            renderer_.DrawMesh(*GeometryFor(*mesh), model, surface);
+            const CachedMesh& cached = GeometryFor(*mesh);
+            renderer_.DrawMesh(cached.geometry, model, surface, cached.revision);
         } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
             const Mesh* mesh = sr->sharedMesh();
             if (!mesh || mesh->indices.empty())
                 continue;
-            const MeshGeometry* geometry = GeometryFor(*mesh);
+            const CachedMesh& cached = GeometryFor(*mesh);
             const auto& weights = sr->blendShapeWeights();
             const bool deformed =
                 mesh->blendShapeCount() > 0 &&
                 std::any_of(weights.begin(), weights.end(), [](float x) { return x != 0.0f; });
             if (!deformed) {
-                renderer_.DrawMesh(*geometry, model, surface);
+                renderer_.DrawMesh(cached.geometry, model, surface, cached.revision);
                 continue;
             }
             sr->BakeMesh(bakedPositions_, bakedNormals_);
-            deformed_.assign(geometry->vertices.begin(), geometry->vertices.end());
+            deformed_.assign(cached.geometry.vertices.begin(), cached.geometry.vertices.end());
             for (size_t i = 0; i < deformed_.size() && i < bakedPositions_.size(); ++i) {
                 deformed_[i].position = G(bakedPositions_[i]);
                 if (i < bakedNormals_.size())
                     deformed_[i].normal = G(bakedNormals_[i]);
             }
-            renderer_.DrawDeformedMesh(*geometry, deformed_, model, surface);
+            renderer_.DrawDeformedMesh(cached.geometry, deformed_, model, surface);
         }
     }
 

@@ -43,14 +43,18 @@ private:
         MeshGeometry geometry;
         size_t vertexCount = 0;
         size_t indexCount = 0;
+        // New on every rebuild: a geometry made after another was freed can sit at its address,
+        // and the renderer must not take it for the old one it still keeps on the GPU.
+        uint64_t revision = 0;
     };
-    const MeshGeometry* GeometryFor(const Mesh& mesh);
+    const CachedMesh& GeometryFor(const Mesh& mesh);
     void DrawScene(const CameraView& view);
     void DrawUI();
 
     Engine& engine_;
     Renderer& renderer_;
     std::unordered_map<const Mesh*, CachedMesh> meshes_;
+    uint64_t lastRevision_ = 0;
     std::vector<Vector3> bakedPositions_, bakedNormals_;
     std::vector<MeshVertex> deformed_;
     std::vector<glm::vec3> ribbon_;

@@ -254,6 +254,41 @@ TEST_F(WindowTest, DrawsTheSceneInTheExpectedColours) {
         << above;
 }
 
+TEST_F(WindowTest, AMeshMadeAfterAnotherWasDestroyedDrawsItsOwnShape) {
+    // Boxes of the same vertex and index counts, to the left or to the right of their object:
+    // only the vertices tell them apart. Each is destroyed and the next made in its place, over
+    // and over, as a level made and cleared at run time would; the memory of one is soon reused
+    // for another.
+    auto boxAt = [&](float x) {
+        MeshBuilder b;
+        b.AddBox({1, 1, 1}, PartPose({x, 0, 0}), Color::white());
+        return static_cast<Mesh*>(engine().AddAsset(b.Build("Swapped")));
+    };
+    const Vector3 centre{0.0f, 3.2f, -2.0f};
+    const Vector3 sides[] = {centre + Vector3(-1.5f, 0, 0), centre + Vector3(1.5f, 0, 0)};
+    GameObject* go = Make("Swapped");
+    go->transform()->SetPosition(centre);
+    MeshFilter* filter = go->AddComponent<MeshFilter>();
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(Mat("Magenta", {0.9f, 0.05f, 0.9f, 1}));
+    auto magenta = [](const Rgb& c) { return c.r > c.g + 80 && c.b > c.g + 80; };
+
+    Mesh* current = nullptr;
+    for (int i = 0; i < 12; ++i) {
+        const int side = i % 2;
+        if (current) {
+            filter->SetSharedMesh(nullptr);
+            engine::Destroy(current);
+            Frame();
+        }
+        current = boxAt(side == 0 ? -1.5f : 1.5f);
+        filter->SetSharedMesh(current);
+        Frame();
+        ASSERT_TRUE(magenta(AtWorld(sides[side]))) << "round " << i << ": " << AtWorld(sides[side]);
+        ASSERT_FALSE(magenta(AtWorld(sides[1 - side])))
+            << "round " << i << ": " << AtWorld(sides[1 - side]);
+    }
+}
+
 TEST_F(WindowTest, ScreenshotWritesTheLastFrameCreatingFolders) {
     Frame();
     const std::filesystem::path dir =
