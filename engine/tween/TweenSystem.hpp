@@ -54,7 +54,6 @@ public:
         uint64_t createdManualPass = 0;
         uint32_t parent = kNone;
         const void* target = nullptr;
-        bool targetIsObject = false;
 
         double from[4] = {};
         double to[4] = {};
