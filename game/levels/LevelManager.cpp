@@ -33,8 +33,10 @@ void LevelManager::Awake() {
 
 int LevelManager::ReadSavedLevelIndex() {
     const int saved = engine::PlayerPrefs::GetInt(CurrentLevelKey, 0);
-    // A level index below 0 can only come from a damaged preferences file.
-    if (saved < 0) {
+    // A level index below 0 or beyond any number of levels played can only come from a damaged
+    // preferences file; the upper bound also keeps the shown number and the next index from
+    // overflowing.
+    if (saved < 0 || saved > MaxSavedLevelIndex) {
         engine::Debug::LogWarning(std::string("Preferences: \"") + CurrentLevelKey + "\" holds " +
                                   std::to_string(saved) +
                                   ", which is not a level index; starting from the first level");

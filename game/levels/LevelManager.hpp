@@ -24,6 +24,8 @@ public:
     static void Reflect(engine::TypeBuilder<LevelManager>& t);
 
     static constexpr const char* CurrentLevelKey = "CurrentLevel";
+    // The largest saved level index taken as it is.
+    static constexpr int MaxSavedLevelIndex = 1'000'000;
 
     // The level index being played.
     engine::Event<int> LevelStartedEvent;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "SpineFixture.hpp"
@@ -52,13 +53,19 @@ TEST_F(GameFlowTest, FirstLaunchPlaysTheFirstLevel) {
     EXPECT_EQ(s.levelContainer->GetChild(0)->GetComponent<LevelEnvironment>(), LoadedLevel());
 }
 
-TEST_F(GameFlowTest, ANegativeSavedIndexStartsFromTheFirstLevelWithAWarning) {
-    prefs_->SetInt("CurrentLevel", -4);
-    engine::LogCapture log;
-    SpineScene& s = Build();
-    Step();
-    EXPECT_EQ(s.levels->CurrentLevelIndex(), 0);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "CurrentLevel"));
+TEST_F(GameFlowTest, ASavedIndexNoPlayCouldReachStartsFromTheFirstLevelWithAWarning) {
+    // The largest one would overflow the level number shown at launch.
+    for (const int saved : {-4, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(saved);
+        Relaunch();
+        prefs_->SetInt("CurrentLevel", saved);
+        engine::LogCapture log;
+        SpineScene& s = Build();
+        Step();
+        EXPECT_EQ(s.levels->CurrentLevelIndex(), 0);
+        EXPECT_EQ(s.levelText->text(), "Lv. 1");
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "CurrentLevel"));
+    }
 }
 
 TEST_F(GameFlowTest, ATouchHeldFromLaunchStartsPlayOnFrame31) {
