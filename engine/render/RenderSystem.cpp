@@ -22,13 +22,15 @@ glm::vec3 G(const Vector3& v) {
     return {v.x, v.y, v.z};
 }
 
+// Asked for every renderer every frame, so it compares in place instead of lowering a copy.
 bool NamedWater(const Material* m) {
     if (!m)
         return false;
-    std::string lower = m->name();
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("water") != std::string::npos;
+    constexpr std::string_view kWater = "water";
+    const std::string& name = m->name();
+    return std::search(name.begin(), name.end(), kWater.begin(), kWater.end(),
+                       [](unsigned char a, unsigned char b) { return std::tolower(a) == b; }) !=
+           name.end();
 }
 
 }  // namespace
