@@ -118,8 +118,8 @@ static bool ReadFloats(const Json& j, float* out, size_t n, ReadContext& ctx, co
             return false;
         }
         const double v = j[i].get<double>();
-        if (!std::isfinite(v)) {
-            ctx.Error("numbers must be finite");
+        if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max()) {
+            ctx.Error("number " + j[i].dump() + " is too large");
             return false;
         }
         out[i] = static_cast<float>(v);

@@ -372,7 +372,12 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
             ctx.Error("expected a number, got " + std::string(j.type_name()));
             return false;
         }
-        out = static_cast<T>(j.get<double>());
+        const double value = j.get<double>();
+        if (std::abs(value) > static_cast<double>(std::numeric_limits<T>::max())) {
+            ctx.Error("number " + j.dump() + " is too large");
+            return false;
+        }
+        out = static_cast<T>(value);
         return true;
     }
     static Json Write(T v, WriteContext&) { return v; }
