@@ -149,7 +149,6 @@ private:
     std::vector<std::string> warned_;
     std::vector<int> warnedIds_;
     std::vector<const AnimationEvent*> unhandled_;  // of the bound controller, already logged
-    bool registered_ = false;
 };
 
 }  // namespace engine

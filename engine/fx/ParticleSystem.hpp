@@ -140,7 +140,6 @@ private:
     float emitCarry_ = 0.0f;
     size_t nextBurst_ = 0;
     bool playing_ = false;
-    bool registered_ = false;
     uint32_t rng_ = 0x9e3779b9u;
 };
 

@@ -52,7 +52,6 @@ public:
 private:
     std::vector<TrailPoint> points_;
     bool emitting_ = true;
-    bool registered_ = false;
 };
 
 }  // namespace engine
