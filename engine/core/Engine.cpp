@@ -481,6 +481,16 @@ static GameObject* CloneTree(Engine& engine, const GameObject* src, Transform* p
     return dst;
 }
 
+// Once the whole copy exists, so a reference into it can be mapped to its copy.
+static void CopyFields(const std::vector<CloneJob>& jobs, const CloneMap& map) {
+    for (const CloneJob& j : jobs) {
+        const void* from = j.info->self(const_cast<Component*>(j.from));
+        void* to = j.info->self(j.to);
+        for (const FieldInfo& f : j.info->fields)
+            f.copy(from, to, map);
+    }
+}
+
 GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* parent,
                                     const Vector3* position, const Quaternion* rotation) {
     if (!original)
@@ -492,12 +502,7 @@ GameObject* Engine::InstantiateImpl(const GameObject* original, Transform* paren
         CloneMap map;
         std::vector<CloneJob> jobs;
         root = CloneTree(*this, original, parent, map, jobs);
-        for (const CloneJob& j : jobs) {
-            const void* from = j.info->self(const_cast<Component*>(j.from));
-            void* to = j.info->self(j.to);
-            for (const FieldInfo& f : j.info->fields)
-                f.copy(from, to, map);
-        }
+        CopyFields(jobs, map);
         if (position)
             root->transform()->SetPosition(*position);
         if (rotation)
@@ -521,12 +526,7 @@ std::vector<GameObject*> Engine::CloneTrees(const std::vector<const GameObject*>
         roots.push_back(CloneTree(*this, original, parent, map, jobs, asTemplates));
     }
     // Fields last: a reference may point into a tree copied after the one holding it.
-    for (const CloneJob& j : jobs) {
-        const void* from = j.info->self(const_cast<Component*>(j.from));
-        void* to = j.info->self(j.to);
-        for (const FieldInfo& f : j.info->fields)
-            f.copy(from, to, map);
-    }
+    CopyFields(jobs, map);
     return roots;
 }
 
