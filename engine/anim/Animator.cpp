@@ -185,13 +185,10 @@ float Animator::NormalizedTime(const AnimatorLayer& def, const StatePlay& p) con
     return p.time / length;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
-    AnimatorStateInfo info;
-    if (layer < 0 || layer >= layerCount())
-        return info;
+AnimatorStateInfo Animator::StateInfo(int layer, const StatePlay& p) const {
     const AnimatorLayer& def = bound_->layers()[static_cast<size_t>(layer)];
-    const StatePlay& p = layers_[static_cast<size_t>(layer)].current;
     const AnimatorState& s = def.states[static_cast<size_t>(p.state)];
+    AnimatorStateInfo info;
     info.nameHash = s.hash;
     info.normalizedTime = NormalizedTime(def, p);
     info.length = s.clip >= 0 ? bound_->clips()[static_cast<size_t>(s.clip)].length : 0.0f;
@@ -199,18 +196,16 @@ AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     return info;
 }
 
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    if (layer < 0 || layer >= layerCount())
+        return {};
+    return StateInfo(layer, layers_[static_cast<size_t>(layer)].current);
+}
+
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
-    AnimatorStateInfo info;
     if (!IsInTransition(layer))
-        return info;
-    const AnimatorLayer& def = bound_->layers()[static_cast<size_t>(layer)];
-    const StatePlay& p = layers_[static_cast<size_t>(layer)].next;
-    const AnimatorState& s = def.states[static_cast<size_t>(p.state)];
-    info.nameHash = s.hash;
-    info.normalizedTime = NormalizedTime(def, p);
-    info.length = s.clip >= 0 ? bound_->clips()[static_cast<size_t>(s.clip)].length : 0.0f;
-    info.loop = s.loop;
-    return info;
+        return {};
+    return StateInfo(layer, layers_[static_cast<size_t>(layer)].next);
 }
 
 bool Animator::IsInTransition(int layer) const {

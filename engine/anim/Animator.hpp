@@ -132,6 +132,7 @@ private:
     void WarnOnce(const std::string& message);
     void WarnParameter(int id, const char* kind);
     float NormalizedTime(const AnimatorLayer& def, const StatePlay& p) const;
+    AnimatorStateInfo StateInfo(int layer, const StatePlay& p) const;
 
     Ref<AnimatorController> controller_;
     const AnimatorController* bound_ = nullptr;
