@@ -102,13 +102,10 @@ void Attrib(GLuint index, GLint size, GLsizei stride, size_t offset, GLuint divi
 // Uploads `bytes` into `buffer`, growing it when needed.
 void Upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    if (bytes > capacity) {
+    if (bytes > capacity)
         capacity = std::max<GLsizeiptr>(bytes, capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
-    } else {
-        // Orphan the old storage so the driver need not wait for the last frame.
-        glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
-    }
+    // Fresh storage every time, so the driver need not wait for the last frame to be drawn.
+    glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
     if (bytes > 0)
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data);
 }
@@ -734,7 +731,6 @@ void Renderer::EndFrame() {
     m.sprites.clear();
     const size_t effectsFirst = m.sprites.size();
     m.sprites.insert(m.sprites.end(), m.effects.begin(), m.effects.end());
-    const size_t gizmoFirst = m.sprites.size();
     m.sprites.insert(m.sprites.end(), m.gizmoTris.begin(), m.gizmoTris.end());
     const size_t labelsFirst = m.sprites.size();
     m.sprites.insert(m.sprites.end(), m.labels.begin(), m.labels.end());
@@ -909,7 +905,6 @@ void Renderer::EndFrame() {
     };
     // One call for particles, trails and solid gizmos: they share state and sit next to each other.
     drawRange(GL_TRIANGLES, effectsFirst, labelsFirst - effectsFirst);
-    (void)gizmoFirst;
     drawRange(GL_TRIANGLES, labelsFirst, linesFirst - labelsFirst);
     glUniform1f(glGetUniformLocation(sp, "u_fogOn"), 0.0f);
     drawRange(GL_LINES, linesFirst, uiFirst - linesFirst);
