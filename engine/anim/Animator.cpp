@@ -230,6 +230,14 @@ void Animator::AddEventHandler(std::string_view function, const Component* owner
 }
 
 void Animator::RemoveEventHandlers(const Component* owner) {
+    if (raising_) {
+        // Erasing now would shift the list under RaiseEvents and skip the handler after this
+        // one; a handler without an owner is passed over and dropped once the events are out.
+        for (Handler& h : handlers_)
+            if (h.owner.identity() == owner)
+                h.owner.reset();
+        return;
+    }
     std::erase_if(handlers_, [owner](const Handler& h) { return h.owner.identity() == owner; });
 }
 
@@ -261,6 +269,7 @@ void Animator::CollectEvents(const AnimationClip& clip, float from, float to, bo
 }
 
 void Animator::RaiseEvents() {
+    raising_ = true;
     for (size_t i = 0; i < pending_.size(); ++i) {
         const std::string& fn = pending_[i].event->function;
         bool handled = false;
@@ -278,6 +287,7 @@ void Animator::RaiseEvents() {
             WarnOnce("Animator on '" + name() + "': animation event \"" + fn + "\" has no handler");
         }
     }
+    raising_ = false;
     pending_.clear();
     std::erase_if(handlers_, [](const Handler& h) { return !h.owner; });
 }

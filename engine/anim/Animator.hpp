@@ -150,6 +150,7 @@ private:
     std::vector<std::string> warned_;
     std::vector<int> warnedIds_;
     std::vector<const AnimationEvent*> unhandled_;  // of the bound controller, already logged
+    bool raising_ = false;
 };
 
 }  // namespace engine

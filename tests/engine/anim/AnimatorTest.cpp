@@ -271,6 +271,27 @@ TEST_F(AnimatorTest, HandlersOfADestroyedOwnerAreNotCalledAndMissingOnesAreLogge
     SetCoreLogSink(nullptr);
 }
 
+TEST_F(AnimatorTest, AHandlerRemovingHandlersWhileRaisedSkipsNoOtherOwner) {
+    // The first step of the run (at 0) reaches three owners in registration order; the first
+    // owner's handler drops its own handlers, the second drops the third's.
+    std::vector<std::string> calls;
+    animator->AddEventHandler("Step", hips, [&] {
+        calls.emplace_back("hips");
+        animator->RemoveEventHandlers(hips);
+    });
+    animator->AddEventHandler("Step", spine, [&] {
+        calls.emplace_back("spine");
+        animator->RemoveEventHandlers(arm);
+    });
+    animator->AddEventHandler("Step", arm, [&] { calls.emplace_back("arm"); });
+    animator->SetTrigger("Run");
+    Step();
+    EXPECT_EQ(calls, (std::vector<std::string>{"hips", "spine"}));
+    calls.clear();
+    Step(40);  // through the step at 0.5 s
+    EXPECT_EQ(calls, (std::vector<std::string>{"spine"})) << "the removed ones stay removed";
+}
+
 TEST_F(AnimatorTest, RebindRestoresEveryDefault) {
     const Quaternion restHips = hips->localRotation();
     animator->SetBool("Ready", false);
