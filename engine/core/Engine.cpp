@@ -643,27 +643,38 @@ void Engine::DestroyObjectTree(GameObject* root) {
     // Already gone, or being destroyed by an outer call.
     if (!root->transform())
         return;
-    std::vector<GameObject*> tree;
-    ForEachInTree(root, [&](GameObject* o) { tree.push_back(o); });
-    for (GameObject* o : tree)
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (c->enabledCalled_) {
-                c->enabledCalled_ = false;
-                c->OnDisable();
+    // By handle: an OnDisable or OnDestroy may destroy part of the tree, or all of it, at once.
+    const std::shared_ptr<ObjectHandle> rootHandle = root->handle();
+    std::vector<std::shared_ptr<ObjectHandle>> handles;
+    ForEachInTree(root, [&](GameObject* o) { handles.push_back(o->handle()); });
+    auto eachComponent = [&](auto&& call) {
+        for (const auto& h : handles) {
+            auto* o = static_cast<GameObject*>(h->object);
+            for (size_t i = 0; o && i < o->components_.size(); ++i) {
+                call(o->components_[i].get());
+                o = static_cast<GameObject*>(h->object);
             }
         }
+    };
+    eachComponent([](Component* c) {
+        if (c->enabledCalled_) {
+            c->enabledCalled_ = false;
+            c->OnDisable();
+        }
+    });
+    if (!rootHandle->object)
+        return;
     StopRoutinesInTree(root);
-    for (GameObject* o : tree)
-        for (size_t i = 0; i < o->components_.size(); ++i) {
-            Component* c = o->components_[i].get();
-            if (c->awoken_) {
-                c->awoken_ = false;
-                c->OnDestroy();
-            }
+    eachComponent([](Component* c) {
+        if (c->awoken_) {
+            c->awoken_ = false;
+            c->OnDestroy();
         }
+    });
+    if (!rootHandle->object)
+        return;
     // Callbacks may have destroyed parts of the tree already; take it anew.
-    tree.clear();
+    std::vector<GameObject*> tree;
     ForEachInTree(root, [&](GameObject* o) { tree.push_back(o); });
     std::unordered_set<const Object*> doomed;
     for (GameObject* o : tree) {

@@ -260,3 +260,48 @@ TEST_F(LifecycleTest, DestroyAskedForSomethingThatIsFreedFirstIsDropped) {
     Step();
     EXPECT_EQ(engine().objectCount(), 0u);
 }
+
+namespace {
+// Destroys another object at once from one of its own destruction callbacks.
+class TakesAlongAtOnce : public MonoBehaviour {
+public:
+    GameObject* along = nullptr;
+    bool fromDisable = false;
+    void OnDisable() override {
+        if (fromDisable)
+            Engine::Current().DestroyImmediate(std::exchange(along, nullptr));
+    }
+    void OnDestroy() override { Engine::Current().DestroyImmediate(std::exchange(along, nullptr)); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, ACallbackDestroyingPartOfItsTreeAtOnceLeavesTheRestWhole) {
+    struct Case {
+        const char* what;
+        bool fromDisable;
+        bool alongIsRoot;  // else the child, reached after the parent
+    };
+    const Case cases[] = {
+        {"child from the parent's OnDisable", true, false},
+        {"child from the parent's OnDestroy", false, false},
+        {"the root from a child's OnDisable", true, true},
+        {"the root from a child's OnDestroy", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder::Log().clear();
+        GameObject* parent = Make("P");
+        GameObject* child = Make("C", parent->transform());
+        Add(parent, "p");
+        Add(child, "c");
+        auto* taker = (c.alongIsRoot ? child : parent)->AddComponent<TakesAlongAtOnce>();
+        taker->fromDisable = c.fromDisable;
+        taker->along = c.alongIsRoot ? parent : child;
+        engine().Destroy(parent);
+        Step();
+        EXPECT_EQ(engine().objectCount(), 0u);
+        const Strings& log = Recorder::Log();
+        for (const char* call : {"p.OnDestroy", "c.OnDestroy"})
+            EXPECT_EQ(std::count(log.begin(), log.end(), call), 1) << call;
+    }
+}
