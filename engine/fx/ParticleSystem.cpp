@@ -38,7 +38,12 @@ void ParticleSystem::ForTree(bool withChildren, F&& f) {
 }
 
 void ParticleSystem::Play(bool withChildren) {
-    ForTree(withChildren, [](ParticleSystem& p) { p.Restart(); });
+    // One on an inactive object stays stopped: nothing simulates it, so what it emitted now would
+    // wait frozen and show up whenever the object is switched on.
+    ForTree(withChildren, [](ParticleSystem& p) {
+        if (p.gameObject()->activeInHierarchy())
+            p.Restart();
+    });
 }
 
 void ParticleSystem::Restart() {

@@ -69,6 +69,7 @@ struct Particle {
 //
 // - Play(): starts emitting from the beginning: the clock goes back to 0 so the bursts fire
 //   again, whether the system was stopped, finished or still playing. Living particles stay.
+//   A system on an inactive object is left stopped.
 // - Stop(): no more emission; living particles fly out their lifetime. Stop(true) also clears.
 // - Clear(): removes every living particle; playing goes on.
 // - isPlaying: from Play until Stop, or until a non-looping system is past its duration with no

@@ -107,6 +107,26 @@ TEST_F(ParticleTest, PlayStopAndClearReachChildEffects) {
     EXPECT_FALSE(child->isPlaying());
 }
 
+TEST_F(ParticleTest, PlayLeavesAnEffectOnAnInactiveObjectAlone) {
+    // Played while switched off, an effect would otherwise keep a burst frozen at its start and
+    // show it out of nowhere whenever its object is switched on again.
+    GameObject* root = Make("Sparkles");
+    ParticleSystem* parent = MakeBurstEffect(root);
+    GameObject* glow = Make("Glow", root->transform());
+    ParticleSystem* child = MakeBurstEffect(glow);
+    glow->SetActive(false);
+    parent->Play();
+    EXPECT_TRUE(parent->isPlaying());
+    EXPECT_FALSE(child->isPlaying());
+    EXPECT_EQ(child->particleCount(), 0);
+    Step(60, 0.02f);
+    glow->SetActive(true);
+    EXPECT_FALSE(child->isPlaying());
+    EXPECT_EQ(child->particleCount(), 0);
+    child->Play();
+    EXPECT_EQ(child->particleCount(), 10) << "once on, it plays as usual";
+}
+
 TEST_F(ParticleTest, ParticlesMoveAgeAndFadeInWorldSpace) {
     GameObject* o = Make("Effect");
     o->transform()->SetPosition({0, 10, 0});
