@@ -72,7 +72,15 @@ public:
         // Keep the state alive even if the event's owner is destroyed by a handler.
         std::shared_ptr<State> s = state_;
         const size_t count = s->slots.size();
-        ++s->raising;
+        // Ends the raise even when a handler throws, so unsubscribed slots are still dropped.
+        struct Raising {
+            State& state;
+            explicit Raising(State& st) : state(st) { ++state.raising; }
+            ~Raising() {
+                if (--state.raising == 0)
+                    state.Compact();
+            }
+        } raising(*s);
         for (size_t i = 0; i < count && i < s->slots.size(); ++i) {
             if (s->slots[i].id == 0)
                 continue;
@@ -80,8 +88,6 @@ public:
             std::shared_ptr<Handler> h = s->slots[i].handler;
             (*h)(args...);
         }
-        if (--s->raising == 0)
-            s->Compact();
     }
     void operator()(Args... args) const { Invoke(args...); }
 

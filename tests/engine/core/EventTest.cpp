@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "EngineFixture.hpp"
 #include "engine/core/Event.hpp"
 
@@ -53,6 +55,22 @@ TEST(Event, HandlersMayUnsubscribeThemselvesOthersOrSubscribeDuringTheRaise) {
     log.clear();
     e.Invoke();
     EXPECT_EQ(log, (std::vector<std::string>{"b", "late"}));
+}
+
+TEST(Event, AThrowingHandlerStillEndsTheRaise) {
+    Event<> e;
+    auto token = std::make_shared<int>(0);
+    Subscription gone;
+    Subscription thrower = e.Subscribe([&] {
+        gone.reset();
+        throw std::runtime_error("handler failed");
+    });
+    gone = e.Subscribe([token] { ++*token; });
+    EXPECT_THROW(e.Invoke(), std::runtime_error);
+    // The raise is over, so the handler unsubscribed during it has been let go.
+    EXPECT_EQ(token.use_count(), 1);
+    EXPECT_EQ(*token, 0);
+    EXPECT_EQ(e.subscriberCount(), 1u);
 }
 
 TEST(Event, SubscriptionOutlivingItsEventIsHarmless) {
