@@ -120,6 +120,10 @@ void AttachReporter(engine::Engine& engine, RunReport& report) {
     }
 }
 
+void DetachReporter() {
+    ReporterSubscriptions().clear();
+}
+
 void CollectTotals(engine::Engine&, RunReport& report) {
     if (Quorvel::ScoreManager* score = Quorvel::ScoreManager::Instance()) {
         report.SetWood(score->WoodCount());
@@ -156,6 +160,8 @@ namespace app {
 void RegisterGame() {}
 
 void AttachReporter(engine::Engine&, RunReport&) {}
+
+void DetachReporter() {}
 
 void CollectTotals(engine::Engine&, RunReport&) {}
 

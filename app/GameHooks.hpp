@@ -16,8 +16,11 @@ void RegisterGame();
 
 // After the scene is loaded and awake: subscribes to the game's own events (the game state's
 // change event, the level manager's completed and failed events) and reports each one through
-// `report` (State, LevelCompleted, LevelFailed). The subscriptions live as long as the engine.
+// `report` (State, LevelCompleted, LevelFailed), until DetachReporter.
 void AttachReporter(engine::Engine& engine, RunReport& report);
+
+// Drops the subscriptions, before the report goes: the engine's teardown may still raise events.
+void DetachReporter();
 
 // Before the summary line: the run's totals the game keeps (wood collected, axes).
 void CollectTotals(engine::Engine& engine, RunReport& report);

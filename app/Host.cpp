@@ -256,6 +256,10 @@ int RunCommand(const HostOptions& options) {
         return finish(2);
     RunReport report(engine, std::cout);
     AttachReporter(engine, report);
+    // Gone before the report, so nothing raised while the engine tears down reaches it.
+    struct ReporterScope {
+        ~ReporterScope() { DetachReporter(); }
+    } reporterScope;
     if (!window)
         return RunHeadless(options, engine, report);
     return finish(RunWindowed(options, engine, *window, report));
