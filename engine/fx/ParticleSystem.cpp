@@ -162,8 +162,11 @@ void ParticleSystem::Simulate(float dt) {
     const float end = looping ? to : std::min(to, duration);
     if (end > from || dt == 0.0f) {
         emitCarry_ += emissionRate * (end - from);
-        const int n = static_cast<int>(emitCarry_);
-        emitCarry_ -= static_cast<float>(n);
+        // More than the cap is never emitted in one go; the rest is dropped, not carried, and a
+        // huge authored rate would not even fit an int.
+        const float due = std::min(emitCarry_, static_cast<float>(std::max(0, maxParticles)));
+        const int n = static_cast<int>(due);
+        emitCarry_ = due - static_cast<float>(n);
         Emit(n);
     }
     while (nextBurst_ < bursts.size() && bursts[nextBurst_].time <= to &&

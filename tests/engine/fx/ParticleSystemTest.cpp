@@ -127,6 +127,19 @@ TEST_F(ParticleTest, PlayLeavesAnEffectOnAnInactiveObjectAlone) {
     EXPECT_EQ(child->particleCount(), 10) << "once on, it plays as usual";
 }
 
+TEST_F(ParticleTest, AHugeEmissionRateFillsUpToTheCap) {
+    ParticleSystem* p = Make("Fountain")->AddComponent<ParticleSystem>();
+    p->looping = true;
+    p->emissionRate = 1e12f;
+    p->maxParticles = 50;
+    p->startLifetime = {0.05f, 0.05f};
+    p->Play();
+    Step();
+    EXPECT_EQ(p->particleCount(), 50);
+    Step(5);  // the first ones have died and been replaced
+    EXPECT_EQ(p->particleCount(), 50);
+}
+
 TEST_F(ParticleTest, ParticlesMoveAgeAndFadeInWorldSpace) {
     GameObject* o = Make("Effect");
     o->transform()->SetPosition({0, 10, 0});
