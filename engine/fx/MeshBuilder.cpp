@@ -25,9 +25,14 @@ void MeshBuilder::AddTriangle(const Vector3& a, const Vector3& b, const Vector3&
     Vector3 n = Vector3::Cross(b - a, c - a);
     if (n.sqrMagnitude() < 1e-20f)
         return;  // a degenerate triangle (a cone tip, a pole) draws nothing
+    const Vector3* corners[3] = {&a, &b, &c};
+    if (mirrored_) {
+        n = -n;
+        std::swap(corners[1], corners[2]);
+    }
     n.Normalize();
     const auto base = static_cast<uint32_t>(mesh_.positions.size());
-    for (const Vector3* p : {&a, &b, &c}) {
+    for (const Vector3* p : corners) {
         mesh_.positions.push_back(*p);
         mesh_.normals.push_back(n);
         mesh_.colors.push_back(color);
@@ -42,6 +47,7 @@ void MeshBuilder::AddQuad(const Vector3& a, const Vector3& b, const Vector3& c, 
 }
 
 void MeshBuilder::AddBox(const Vector3& size, const PartPose& pose, const Color& color) {
+    const MirrorScope mirror(*this, pose);
     const Vector3 h = size * 0.5f;
     auto P = [&](float x, float y, float z) { return pose.Apply({x * h.x, y * h.y, z * h.z}); };
     // Each face listed so that Cross(b - a, c - a) points outwards.
@@ -54,12 +60,14 @@ void MeshBuilder::AddBox(const Vector3& size, const PartPose& pose, const Color&
 }
 
 void MeshBuilder::AddPlane(float sizeX, float sizeZ, const PartPose& pose, const Color& color) {
+    const MirrorScope mirror(*this, pose);
     const float x = sizeX * 0.5f, z = sizeZ * 0.5f;
     AddQuad(pose.Apply({-x, 0, -z}), pose.Apply({-x, 0, z}), pose.Apply({x, 0, z}),
             pose.Apply({x, 0, -z}), color);
 }
 
 void MeshBuilder::AddQuadXY(float sizeX, float sizeY, const PartPose& pose, const Color& color) {
+    const MirrorScope mirror(*this, pose);
     const float x = sizeX * 0.5f, y = sizeY * 0.5f;
     AddQuad(pose.Apply({-x, -y, 0}), pose.Apply({-x, y, 0}), pose.Apply({x, y, 0}),
             pose.Apply({x, -y, 0}), color);
@@ -67,6 +75,7 @@ void MeshBuilder::AddQuadXY(float sizeX, float sizeY, const PartPose& pose, cons
 
 void MeshBuilder::AddCylinder(float radius, float height, int segments, const PartPose& pose,
                               const Color& color) {
+    const MirrorScope mirror(*this, pose);
     segments = ClampSegments(segments);
     const float y0 = -height * 0.5f, y1 = height * 0.5f;
     const Vector3 top = pose.Apply({0, y1, 0}), bottom = pose.Apply({0, y0, 0});
@@ -83,6 +92,7 @@ void MeshBuilder::AddCylinder(float radius, float height, int segments, const Pa
 
 void MeshBuilder::AddCone(float radius, float height, int segments, const PartPose& pose,
                           const Color& color) {
+    const MirrorScope mirror(*this, pose);
     segments = ClampSegments(segments);
     const float y0 = -height * 0.5f;
     const Vector3 tip = pose.Apply({0, height * 0.5f, 0}), bottom = pose.Apply({0, y0, 0});
@@ -111,6 +121,7 @@ void MeshBuilder::AddSphere(float radius, int segments, const PartPose& pose, co
 
 void MeshBuilder::AddCapsule(float radius, float height, int segments, const PartPose& pose,
                              const Color& color) {
+    const MirrorScope mirror(*this, pose);
     segments = ClampSegments(segments);
     const float half = std::max(0.0f, height * 0.5f - radius);  // half the straight part
     // Half of the rings on each cap; a sphere is a capsule with no straight part.
@@ -143,6 +154,7 @@ void MeshBuilder::AddCapsule(float radius, float height, int segments, const Par
 }
 
 void MeshBuilder::AddWedge(const Vector3& size, const PartPose& pose, const Color& color) {
+    const MirrorScope mirror(*this, pose);
     const Vector3 h = size * 0.5f;
     auto P = [&](float x, float y, float z) { return pose.Apply({x * h.x, y * h.y, z * h.z}); };
     // Bottom face full size, top a ridge along z at x = 0.
@@ -166,8 +178,12 @@ void MeshBuilder::Append(const Mesh& mesh, const PartPose& pose, const Color& ti
         const Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
         mesh_.colors.push_back(c * tint);
     }
-    for (uint32_t idx : mesh.indices)
-        mesh_.indices.push_back(base + idx);
+    const bool mirrored = pose.mirrors();
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        mesh_.indices.push_back(base + mesh.indices[i]);
+        mesh_.indices.push_back(base + mesh.indices[mirrored ? i + 2 : i + 1]);
+        mesh_.indices.push_back(base + mesh.indices[mirrored ? i + 1 : i + 2]);
+    }
 }
 
 void MeshBuilder::BuildInto(Mesh& out) {

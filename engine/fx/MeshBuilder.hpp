@@ -23,6 +23,8 @@ struct PartPose {
     Vector3 Apply(const Vector3& local) const {
         return position + rotation * Vector3::Scale(local, scale);
     }
+    // An odd number of negative scales turns a shape inside out.
+    bool mirrors() const { return scale.x * scale.y * scale.z < 0.0f; }
 };
 
 // Builds low-poly, flat-shaded meshes out of primitives, each placed with a pose and painted one
@@ -62,7 +64,18 @@ public:
     std::unique_ptr<Mesh> Build(const std::string& name);
 
 private:
+    // While a mirroring pose places a shape, its triangles are wound the other way round.
+    struct MirrorScope {
+        MirrorScope(MeshBuilder& b, const PartPose& pose) : builder(b), was(b.mirrored_) {
+            b.mirrored_ = pose.mirrors();
+        }
+        ~MirrorScope() { builder.mirrored_ = was; }
+        MeshBuilder& builder;
+        bool was;
+    };
+
     Mesh mesh_;
+    bool mirrored_ = false;
 };
 
 }  // namespace engine

@@ -60,6 +60,41 @@ TEST(MeshBuilder, ClosedPrimitivesFaceOutwardsAndFitTheirSize) {
     }
 }
 
+TEST(MeshBuilder, MirroredPartsStillFaceOutwards) {
+    // A negative scale (a left arm mirrored into a right one) turns the winding around; the
+    // builder must turn it back or the part is drawn inside out.
+    const Color c = Color::white();
+    const std::pair<const char*, std::function<void(MeshBuilder&, const PartPose&)>> shapes[] = {
+        {"box",
+         [&](MeshBuilder& b, const PartPose& p) {
+             b.AddBox({1, 2, 3}, p, c);
+         }},
+        {"wedge",
+         [&](MeshBuilder& b, const PartPose& p) {
+             b.AddWedge({1, 2, 3}, p, c);
+         }},
+        {"cylinder", [&](MeshBuilder& b, const PartPose& p) { b.AddCylinder(0.5f, 2, 8, p, c); }},
+        {"cone", [&](MeshBuilder& b, const PartPose& p) { b.AddCone(0.5f, 2, 8, p, c); }},
+        {"capsule", [&](MeshBuilder& b, const PartPose& p) { b.AddCapsule(0.5f, 3, 8, p, c); }},
+        {"appended box",
+         [&](MeshBuilder& b, const PartPose& p) {
+             MeshBuilder inner;
+             inner.AddBox({1, 2, 3}, PartPose(), c);
+             b.Append(*inner.Build("Box"), p);
+         }},
+    };
+    for (const Vector3& scale :
+         {Vector3(-1, 1, 1), Vector3(1, 1, -2), Vector3(-1, -1, -1), Vector3(-1, -1, 1)}) {
+        for (const auto& [name, add] : shapes) {
+            SCOPED_TRACE(std::string(name) + " scaled " + std::to_string(scale.x) + " " +
+                         std::to_string(scale.y) + " " + std::to_string(scale.z));
+            MeshBuilder b;
+            add(b, PartPose(Vector3::zero(), Quaternion::Euler(0, 30, 0), scale));
+            ExpectOutwardFacing(*b.Build(name));
+        }
+    }
+}
+
 TEST(MeshBuilder, PosedPartsMoveRotateAndMergeWithTint) {
     MeshBuilder part;
     part.AddBox({1, 1, 1}, PartPose(), Color(1, 0, 0, 1));
