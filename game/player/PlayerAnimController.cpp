@@ -1,7 +1,4 @@
 #include "game/player/PlayerAnimController.hpp"
-
-#include <string_view>
-
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/tween/Ease.hpp"
 #include "game/presentation/VibrationManager.hpp"
@@ -16,19 +13,6 @@ constexpr float HandRecoverDuration = 0.2f;
 // The hurt hand starts halfway between the two hurt colours.
 constexpr float HitHandStart = 0.5f;
 constexpr float MaxBlendShapeWeight = 100.0f;
-
-// The animator sits on the rig below this component, so it is created after this one and binds
-// its controller only then: until it has, the layer is looked up in the controller itself.
-int LayerIndex(const engine::Animator& animator, std::string_view name) {
-    const int bound = animator.GetLayerIndex(name);
-    if (bound >= 0 || !animator.controller())
-        return bound;
-    const auto& layers = animator.controller()->layers();
-    for (size_t i = 0; i < layers.size(); ++i)
-        if (layers[i].name == name)
-            return static_cast<int>(i);
-    return -1;
-}
 }  // namespace
 
 void PlayerAnimController::Reflect(engine::TypeBuilder<PlayerAnimController>& t) {
@@ -54,8 +38,8 @@ void PlayerAnimController::Reflect(engine::TypeBuilder<PlayerAnimController>& t)
 
 void PlayerAnimController::Awake() {
     if (_animator) {
-        _chopLayer = LayerIndex(*_animator, "Chop");
-        _hitLayer = LayerIndex(*_animator, "Hit");
+        _chopLayer = _animator->GetLayerIndex("Chop");
+        _hitLayer = _animator->GetLayerIndex("Hit");
     }
     _chopId = engine::Animator::StringToHash("Chop");
     _getHitId = engine::Animator::StringToHash("GetHit");
