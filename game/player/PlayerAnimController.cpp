@@ -1,5 +1,5 @@
 #include "game/player/PlayerAnimController.hpp"
-#include "engine/anim/AnimatorController.hpp"
+
 #include "engine/tween/Ease.hpp"
 #include "game/presentation/VibrationManager.hpp"
 
