@@ -215,7 +215,10 @@ TEST_F(PlayerAnimTest, TheAxeIsHiddenOnlyForTheBonusUntilTheNextReset) {
     for (const Case& c : cases) {
         axe->SetActive(false);
         axeParticle->SetActive(true);
-        (anim->*c.op)();
+        // Called through a local: GCC 12's sanitizers mishandle a member-pointer call made
+        // straight on a fixture member.
+        Quorvel::PlayerAnimController* target = anim;
+        (target->*c.op)();
         EXPECT_TRUE(axe->activeSelf()) << c.name;
         EXPECT_FALSE(axeParticle->activeSelf()) << c.name;
     }
