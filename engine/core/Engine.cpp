@@ -778,7 +778,7 @@ void Engine::RunRoutines(bool endOfFrame) {
                 ready = endOfFrame && t.frameCount > p.waitFrame;
                 break;
             case WaitKind::Until:
-                ready = !endOfFrame && p.until && p.until();
+                ready = !endOfFrame && p.until && (*p.until)();
                 break;
             case WaitKind::None:
             case WaitKind::Child:

@@ -43,7 +43,7 @@ void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
 void WaitUntil::await_suspend(Routine::Handle h) const {
     auto& p = h.promise();
     p.wait = WaitKind::Until;
-    p.until = predicate_;
+    p.until = &predicate_;
 }
 
 bool Coroutine::IsRunning() const {

@@ -21,8 +21,10 @@ public:
         WaitKind wait = WaitKind::None;
         double waitStart = 0.0;  // game time (or real time) when the wait began
         double waitDuration = 0.0;
-        int waitFrame = 0;                           // frame on which a one-frame wait began
-        std::function<bool()> until;                 // resume when it returns true
+        int waitFrame = 0;  // frame on which a one-frame wait began
+        // Resume when it returns true; points into the WaitUntil being awaited, which lives in
+        // the routine's frame until the wait ends.
+        const std::function<bool()>* until = nullptr;
         std::coroutine_handle<promise_type> parent;  // resumed when this routine ends
         bool done = false;
         std::exception_ptr error;
