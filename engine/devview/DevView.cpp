@@ -211,11 +211,11 @@ void DevView::DrawInspector() {
         if (ImGui::DragFloat3("scale", &s.x, 0.01f))
             t.SetLocalScale(s);
     }
-    int index = 0;
-    for (const auto& c : o->components()) {
-        if (c.get() != &t)
-            DrawComponent(c.get(), index);
-        ++index;
+    // By index: a command button may add a component to this object while the list is drawn.
+    for (size_t i = 0; i < o->components().size(); ++i) {
+        Component* c = o->components()[i].get();
+        if (c != &t)
+            DrawComponent(c, static_cast<int>(i));
     }
     if (!fieldError_.empty())
         ImGui::TextColored({1.0f, 0.4f, 0.4f, 1.0f}, "%s", fieldError_.c_str());
