@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <typeindex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -1028,6 +1029,25 @@ struct ContentLoader::Session {
         });
         ResolveReferences(ctx);
     }
+
+    // Every type the game needs in its scene (its managers) is there at least once.
+    void CheckRequiredTypes(FileContext& ctx) const {
+        if (!scene)
+            return;
+        std::unordered_set<std::type_index> present;
+        std::vector<const GameObject*> open = {scene};
+        while (!open.empty()) {
+            const GameObject* o = open.back();
+            open.pop_back();
+            for (const auto& c : o->components())
+                present.insert(std::type_index(typeid(*c)));
+            for (const Transform* child : o->transform()->children())
+                open.push_back(child->gameObject());
+        }
+        for (const TypeInfo* t : Registry::Instance().All())
+            if (t->requiredInScene && !present.count(t->type))
+                ctx.ErrorAt("/objects", "the scene needs a " + t->name + " and has none");
+    }
 };
 
 // --- the loader ---------------------------------------------------------------------------------
@@ -1097,7 +1117,10 @@ bool ContentLoader::Load(const fs::path& contentDir) {
     s.BuildTemplates();
     const fs::path sceneFile = contentDir / "scene.json";
     if (fs::exists(sceneFile, ec))
-        withFile(sceneFile, [&](FileContext& ctx, Json j) { s.StageScene(ctx, j); });
+        withFile(sceneFile, [&](FileContext& ctx, Json j) {
+            s.StageScene(ctx, j);
+            s.CheckRequiredTypes(ctx);
+        });
 
     if (!errors_.empty()) {
         s.Rollback();

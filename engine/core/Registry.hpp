@@ -240,6 +240,9 @@ struct TypeInfo {
     // Set for types that read their whole JSON themselves (controllers, meshes) through
     // `void ReadJson(const Json&, ReadContext&)`, instead of field by field.
     std::function<void(void* self, const Json& value, ReadContext& ctx)> readCustom;
+    // The game cannot run without one of these in its scene (its scene-wide managers): a content
+    // folder whose scene holds none is refused.
+    bool requiredInScene = false;
 
     const FieldInfo* FindField(const std::string& n) const {
         for (const auto& f : fields)

@@ -381,3 +381,31 @@ TEST_F(ContentErrorsTest, AnEmptyRequiredReferenceIsRefusedWithItsPath) {
     EXPECT_NE(missing.ErrorReport().find("a reference is required here"), std::string::npos)
         << missing.ErrorReport();
 }
+
+TEST_F(ContentErrorsTest, ASceneWithoutATypeTheGameNeedsIsRefused) {
+    TypeInfo* marker = Registry::Instance().Find("Marker");
+    ASSERT_NE(marker, nullptr);
+    marker->requiredInScene = true;
+    struct Restore {
+        TypeInfo* t;
+        ~Restore() { t->requiredInScene = false; }
+    } restore{marker};
+
+    TempContent without;
+    without.Write("scene.json",
+                  R"({"objects": [{"name": "P", "components": [{"type": "Body"}]}]})");
+    EXPECT_FALSE(loader.Load(without.dir()));
+    EXPECT_TRUE(HasError(loader.errors(), "scene.json", "/objects",
+                         "the scene needs a Marker and has none"))
+        << Report(loader.errors());
+
+    // Anywhere in the tree counts, also inside an instance of a template.
+    TempContent with;
+    with.Write(
+        "templates/Holder.json",
+        R"({"name": "Holder", "children": [{"name": "M", "components": [{"type": "Marker"}]}]})");
+    with.Write("scene.json",
+               R"({"objects": [{"name": "Root", "children": [{"instance": "Holder"}]}]})");
+    ContentLoader fresh{engine()};
+    EXPECT_TRUE(fresh.Load(with.dir())) << Report(fresh.errors());
+}
