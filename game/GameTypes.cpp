@@ -41,16 +41,18 @@ void RegisterGameTypes() {
     engine::RegisterAnimTypes();
 
     engine::Registry& r = engine::Registry::Instance();
+    // The scene-wide managers, the player root and the camera are looked up by every part of the
+    // game: a scene without one is refused when content is loaded, instead of crashing in play.
     // Game flow and levels.
-    r.Register<GameManager>("GameManager");
-    r.Register<LevelManager>("LevelManager");
-    r.Register<LevelDataProvider>("LevelDataProvider");
-    r.Register<LevelLoader>("LevelLoader");
+    r.Register<GameManager>("GameManager").requiredInScene = true;
+    r.Register<LevelManager>("LevelManager").requiredInScene = true;
+    r.Register<LevelDataProvider>("LevelDataProvider").requiredInScene = true;
+    r.Register<LevelLoader>("LevelLoader").requiredInScene = true;
     r.Register<LevelEnvironment>("LevelEnvironment");
     r.Register<FinishLineController>("FinishLineController");
     // The character and the camera.
-    r.Register<PlayerController>("PlayerController");
-    r.Register<CameraFollower>("CameraFollower");
+    r.Register<PlayerController>("PlayerController").requiredInScene = true;
+    r.Register<CameraFollower>("CameraFollower").requiredInScene = true;
     r.Register<MouseInputController>("MouseInputController");
     r.Register<RandomInputController>("RandomInputController");
     r.Register<AbstractInputController>("AbstractInputController");
@@ -59,15 +61,15 @@ void RegisterGameTypes() {
     r.Register<GravityController>("GravityController");
     r.Register<PlayerAnimController>("PlayerAnimController");
     // Carrying.
-    r.Register<ScoreManager>("ScoreManager");
+    r.Register<ScoreManager>("ScoreManager").requiredInScene = true;
     r.Register<BagController>("BagController");
     // Presentation.
-    r.Register<UIController>("UIController");
+    r.Register<UIController>("UIController").requiredInScene = true;
     r.Register<LevelProgressController>("LevelProgressController");
-    r.Register<TextFlierManager>("TextFlierManager");
-    r.Register<VibrationManager>("VibrationManager");
+    r.Register<TextFlierManager>("TextFlierManager").requiredInScene = true;
+    r.Register<VibrationManager>("VibrationManager").requiredInScene = true;
     // Analytics.
-    r.Register<AnalyticsManager>("AnalyticsManager");
+    r.Register<AnalyticsManager>("AnalyticsManager").requiredInScene = true;
     r.Register<PublisherAnalyticsHandler>("PublisherAnalyticsHandler");
     r.Register<RetentionAnalytics>("RetentionAnalytics");
 }

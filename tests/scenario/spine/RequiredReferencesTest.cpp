@@ -97,5 +97,52 @@ TEST(RequiredReferencesTest, ContentLeavingOutAReferenceTheGameReadsIsRefusedNam
     }
 }
 
+// Drops every component of type `type` from the scene's objects; how many were dropped.
+int EraseComponents(engine::Json& j, const std::string& type) {
+    int erased = 0;
+    if (j.is_object() && j.contains("components") && j["components"].is_array()) {
+        auto& list = j["components"];
+        for (auto it = list.begin(); it != list.end();)
+            if (it->is_object() && it->value("type", "") == type) {
+                it = list.erase(it);
+                ++erased;
+            } else {
+                ++it;
+            }
+    }
+    if (j.is_structured())
+        for (auto& child : j)
+            erased += EraseComponents(child, type);
+    return erased;
+}
+
+// The managers, the player root and the camera are found by lookup, not by reference: a scene
+// without one must be refused at load too.
+TEST(RequiredReferencesTest, ASceneWithoutAManagerIsRefusedNamingIt) {
+    RegisterGameTypes();
+    engine::RegisterAnimTypes();
+    for (const char* type : {"GameManager", "PlayerController", "UIController", "CameraFollower"}) {
+        SCOPED_TRACE(type);
+        ContentCopy copy;
+        ASSERT_FALSE(copy.root().empty()) << "BRIDGEWOOD_CONTENT names the content folder";
+        const fs::path file = copy.root() / "scene.json";
+        engine::Json doc;
+        std::ifstream(file) >> doc;
+        // References to it from other components break as well; the missing type must be named.
+        ASSERT_EQ(EraseComponents(doc, type), 1);
+        std::ofstream(file, std::ios::trunc) << doc.dump(2);
+        const std::vector<engine::ContentError> errors = engine::ValidateContent(copy.root());
+        bool named = false;
+        for (const engine::ContentError& e : errors)
+            named =
+                named || (e.file == "scene.json" && e.path == "/objects" &&
+                          e.message == std::string("the scene needs a ") + type + " and has none");
+        std::string report;
+        for (const engine::ContentError& e : errors)
+            report += e.ToString() + "\n";
+        EXPECT_TRUE(named) << report;
+    }
+}
+
 }  // namespace
 }  // namespace Quorvel::testing
