@@ -16,42 +16,40 @@ int AnimatorStringToHash(std::string_view name) {
 
 namespace {
 
-template <class T>
-size_t SegmentAt(const std::vector<Keyframe<T>>& keys, float time) {
-    // The last key at or before `time` (keys are sorted); the caller handles the ends.
-    auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                               [](float t, const Keyframe<T>& k) { return t < k.time; });
-    return static_cast<size_t>(it - keys.begin()) - 1;
-}
-
 float Shape(KeyInterpolation mode, float t) {
     return mode == KeyInterpolation::Smooth ? t * t * (3.0f - 2.0f * t) : t;
+}
+
+// The value of sorted keys at `time`: held at the ends, blended by `blend` between two keys.
+template <class T, class Blend>
+T SampleKeys(const std::vector<Keyframe<T>>& k, float time, KeyInterpolation mode, Blend blend) {
+    if (time <= k.front().time)
+        return k.front().value;
+    if (time >= k.back().time)
+        return k.back().value;
+    // The last key at or before `time`.
+    auto it = std::upper_bound(k.begin(), k.end(), time,
+                               [](float t, const Keyframe<T>& key) { return t < key.time; });
+    const size_t i = static_cast<size_t>(it - k.begin()) - 1;
+    const float span = k[i + 1].time - k[i].time;
+    const float t = span > 0 ? (time - k[i].time) / span : 1.0f;
+    return blend(k[i].value, k[i + 1].value, Shape(mode, t));
 }
 
 }  // namespace
 
 Quaternion AnimationClip::SampleRotation(const BoneCurve& c, float time) const {
-    const auto& k = c.rotation;
-    if (time <= k.front().time)
-        return k.front().value;
-    if (time >= k.back().time)
-        return k.back().value;
-    const size_t i = SegmentAt(k, time);
-    const float span = k[i + 1].time - k[i].time;
-    const float t = span > 0 ? (time - k[i].time) / span : 1.0f;
-    return Quaternion::Slerp(k[i].value, k[i + 1].value, Shape(interpolation, t));
+    return SampleKeys(c.rotation, time, interpolation,
+                      [](const Quaternion& a, const Quaternion& b, float t) {
+                          return Quaternion::Slerp(a, b, t);
+                      });
 }
 
 Vector3 AnimationClip::SamplePosition(const BoneCurve& c, float time) const {
-    const auto& k = c.position;
-    if (time <= k.front().time)
-        return k.front().value;
-    if (time >= k.back().time)
-        return k.back().value;
-    const size_t i = SegmentAt(k, time);
-    const float span = k[i + 1].time - k[i].time;
-    const float t = span > 0 ? (time - k[i].time) / span : 1.0f;
-    return Vector3::LerpUnclamped(k[i].value, k[i + 1].value, Shape(interpolation, t));
+    return SampleKeys(c.position, time, interpolation,
+                      [](const Vector3& a, const Vector3& b, float t) {
+                          return Vector3::LerpUnclamped(a, b, t);
+                      });
 }
 
 int AnimatorController::FindParameter(int hash) const {
