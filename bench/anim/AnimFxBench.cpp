@@ -183,11 +183,8 @@ int main(int argc, char** argv) {
 
     Scene& s = TheScene();
     constexpr int kFrames = 600;
-    const long long before = bench::AllocationCount();
     const long long eventsBefore = s.events;
-    for (int i = 0; i < kFrames; ++i)
-        s.engine.Frame(kDt);
-    const long long frameAllocations = bench::AllocationCount() - before;
+    const long long frameAllocations = bench::AllocationsOverFrames(s.engine, kFrames, kDt);
     std::printf("rigs: %d, effects: %d, animation events in %d frames: %lld\n", kRigs, kEffects,
                 kFrames, s.events - eventsBefore);
     bench::PrintAllocationsPerFrame(frameAllocations, kFrames);

@@ -63,10 +63,7 @@ int main(int argc, char** argv) {
 
     Scene& s = TheScene();
     constexpr int kFrames = 600;
-    const long long before = bench::AllocationCount();
-    for (int i = 0; i < kFrames; ++i)
-        s.engine.Frame(kDt);
-    const long long total = bench::AllocationCount() - before;
+    const long long total = bench::AllocationsOverFrames(s.engine, kFrames, kDt);
     bench::PrintAllocationsPerFrame(total, kFrames);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/Engine.hpp"
+
 namespace {
 std::atomic<long long> g_allocations{0};
 // Out of line so that the compiler does not pair a new expression with free() and warn.
@@ -61,6 +63,13 @@ namespace bench {
 
 long long AllocationCount() {
     return g_allocations.load();
+}
+
+long long AllocationsOverFrames(engine::Engine& engine, int frames, float dt) {
+    const long long before = AllocationCount();
+    for (int i = 0; i < frames; ++i)
+        engine.Frame(dt);
+    return AllocationCount() - before;
 }
 
 void PrintAllocationsPerFrame(long long total, int frames) {

@@ -155,10 +155,7 @@ int main(int argc, char** argv) {
 
     Scene& s = TheScene();
     constexpr int kFrames = 600;
-    const long long before = bench::AllocationCount();
-    for (int i = 0; i < kFrames; ++i)
-        s.engine.Frame(kDt);
-    const long long frameAllocations = bench::AllocationCount() - before;
+    const long long frameAllocations = bench::AllocationsOverFrames(s.engine, kFrames, kDt);
     std::printf("running tweens and sequences: %d, sequence callbacks so far: %d\n",
                 s.engine.GetOrAddSystem<TweenSystem>().world().ActiveCount(), s.callbacks);
     bench::PrintAllocationsPerFrame(frameAllocations, kFrames);
