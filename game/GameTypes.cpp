@@ -6,6 +6,7 @@
 #include "engine/fx/FxSystem.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/ui/UISystem.hpp"
+#include "game/GameTypeGroups.hpp"
 #include "game/analytics/AnalyticsManager.hpp"
 #include "game/analytics/PublisherAnalyticsHandler.hpp"
 #include "game/analytics/RetentionAnalytics.hpp"
@@ -63,6 +64,10 @@ void RegisterGameTypes() {
     // Carrying.
     r.Register<ScoreManager>("ScoreManager").requiredInScene = true;
     r.Register<BagController>("BagController");
+    RegisterCarryingTypes();
+    RegisterBridgeTypes();
+    // Trees and chopping.
+    RegisterTreeTypes();
     // Presentation.
     r.Register<UIController>("UIController").requiredInScene = true;
     r.Register<LevelProgressController>("LevelProgressController");
@@ -72,6 +77,8 @@ void RegisterGameTypes() {
     r.Register<AnalyticsManager>("AnalyticsManager").requiredInScene = true;
     r.Register<PublisherAnalyticsHandler>("PublisherAnalyticsHandler");
     r.Register<RetentionAnalytics>("RetentionAnalytics");
+    // Authoring tools.
+    RegisterDevToolsTypes();
 }
 
 }  // namespace Quorvel

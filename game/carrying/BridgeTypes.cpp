@@ -1,0 +1,9 @@
+#include "engine/core/Registry.hpp"
+#include "game/GameTypeGroups.hpp"
+
+namespace Quorvel {
+
+// Bridges over water and the bonus stage.
+void RegisterBridgeTypes() {}
+
+}  // namespace Quorvel

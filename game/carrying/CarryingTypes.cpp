@@ -1,0 +1,9 @@
+#include "engine/core/Registry.hpp"
+#include "game/GameTypeGroups.hpp"
+
+namespace Quorvel {
+
+// The wood and axe counters, the carried stacks and the pickups.
+void RegisterCarryingTypes() {}
+
+}  // namespace Quorvel
