@@ -1,6 +1,6 @@
 #include "app/EngineModules.hpp"
 
-#include "engine/core/CoreTypes.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 #if BRIDGEWOOD_HAS_PHYSICS
 #include "engine/physics/Physics.hpp"
 #endif

@@ -1,8 +1,8 @@
 #include "game/GameTypes.hpp"
 
 #include "engine/anim/AnimatorSystem.hpp"
-#include "engine/core/CoreTypes.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/ui/UISystem.hpp"

@@ -11,8 +11,8 @@
 
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/AnimatorSystem.hpp"
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "engine/fx/TrailRenderer.hpp"

@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/physics/Physics.hpp"
 
 namespace {

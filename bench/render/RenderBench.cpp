@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "engine/core/Camera.hpp"
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/MeshBuilder.hpp"
 #include "engine/fx/ParticleSystem.hpp"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/tween/TweenSystem.hpp"
 

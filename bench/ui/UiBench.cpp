@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/ui/UISystem.hpp"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Quaternion.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

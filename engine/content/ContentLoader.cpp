@@ -12,7 +12,7 @@
 #include <unordered_set>
 
 #include "engine/content/JsonText.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

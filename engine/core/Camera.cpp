@@ -1,10 +1,12 @@
 #include "engine/core/Camera.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.hpp"
-#include "engine/core/Mathf.hpp"
+#include "engine/core/math/Mathf.hpp"
 
 namespace engine {
 

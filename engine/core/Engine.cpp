@@ -6,7 +6,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/MonoBehaviour.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

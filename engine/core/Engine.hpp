@@ -13,11 +13,11 @@
 #include "engine/core/Input.hpp"
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/ProjectSettings.hpp"
-#include "engine/core/Quaternion.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/math/Quaternion.hpp"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
-#include "engine/core/Quaternion.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
 
 namespace engine {
 

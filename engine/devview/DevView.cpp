@@ -10,7 +10,7 @@
 
 #include "engine/core/Asset.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/devview/FieldEdit.hpp"
 #include "engine/render/DebugDraw.hpp"
 #include "engine/render/RenderSystem.hpp"

@@ -1,5 +1,7 @@
 #include "engine/devview/FieldEdit.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <functional>
 

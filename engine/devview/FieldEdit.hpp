@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 class Engine;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/Mesh.hpp"
 #include "engine/fx/ParticleSystem.hpp"

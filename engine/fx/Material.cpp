@@ -1,5 +1,7 @@
 #include "engine/fx/Material.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 namespace engine {
 
 std::unique_ptr<Material> Material::Clone() const {

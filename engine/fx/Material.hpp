@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/core/Color.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

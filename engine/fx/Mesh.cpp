@@ -1,5 +1,7 @@
 #include "engine/fx/Mesh.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/Color.hpp"
-#include "engine/core/Geometry.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Geometry.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

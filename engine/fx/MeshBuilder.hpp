@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/Color.hpp"
-#include "engine/core/Quaternion.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
 #include "engine/fx/Mesh.hpp"
 
 namespace engine {

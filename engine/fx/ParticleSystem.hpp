@@ -5,8 +5,8 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

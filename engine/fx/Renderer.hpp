@@ -5,8 +5,8 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/Mesh.hpp"
 

@@ -1,5 +1,7 @@
 #include "engine/fx/TextMesh.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/fx/FxSystem.hpp"

@@ -4,7 +4,7 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

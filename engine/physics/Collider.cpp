@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <cmath>
 

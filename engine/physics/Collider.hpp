@@ -1,9 +1,9 @@
 #pragma once
 
 #include "engine/core/Component.hpp"
-#include "engine/core/Geometry.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Geometry.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 

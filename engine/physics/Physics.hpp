@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/core/Geometry.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Geometry.hpp"
+#include "engine/core/math/Vector3.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"

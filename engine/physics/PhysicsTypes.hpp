@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Registry.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

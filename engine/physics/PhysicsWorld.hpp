@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/EngineSystem.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Vector3.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/physics/Rigidbody.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 
 #include "engine/core/Engine.hpp"

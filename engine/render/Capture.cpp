@@ -1,5 +1,7 @@
 #include "engine/render/Capture.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 namespace engine {
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

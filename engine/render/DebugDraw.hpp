@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Color.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Vector3.hpp"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/Mathf.hpp"
+#include "engine/core/math/Mathf.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "engine/fx/Renderer.hpp"

@@ -7,8 +7,8 @@
 
 #include "engine/core/Color.hpp"
 #include "engine/core/Object.hpp"
-#include "engine/core/Quaternion.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
 #include "engine/tween/Ease.hpp"
 
 namespace engine {

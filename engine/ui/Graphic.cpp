@@ -1,5 +1,7 @@
 #include "engine/ui/Graphic.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/RectTransform.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Color.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/ui/UIBehaviour.hpp"
 
 namespace engine::ui {

@@ -1,5 +1,7 @@
 #include "engine/ui/RectTransform.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Layout.hpp"

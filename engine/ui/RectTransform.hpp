@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/ui/UIBehaviour.hpp"
 #include "engine/ui/UIMath.hpp"
 

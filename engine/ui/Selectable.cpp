@@ -1,5 +1,7 @@
 #include "engine/ui/Selectable.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <cmath>
 

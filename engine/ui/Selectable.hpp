@@ -7,7 +7,7 @@
 #include "engine/core/Color.hpp"
 #include "engine/core/Event.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UIBehaviour.hpp"

@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "engine/core/Engine.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/ui/Layout.hpp"
 
 namespace engine::ui {

@@ -1,5 +1,7 @@
 #include "game/analytics/AnalyticsManager.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/platform/Debug.hpp"
 #include "game/levels/LevelManager.hpp"
 

@@ -1,5 +1,7 @@
 #include "game/carrying/BagController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <cmath>
 

@@ -4,8 +4,8 @@
 
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
 namespace Quorvel {

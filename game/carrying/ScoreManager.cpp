@@ -1,5 +1,7 @@
 #include "game/carrying/ScoreManager.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "game/presentation/UIController.hpp"
 
 namespace Quorvel {

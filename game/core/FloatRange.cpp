@@ -1,7 +1,9 @@
 #include "game/core/FloatRange.hpp"
 
-#include "engine/core/Mathf.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/reflect/Registry.hpp"
+
+#include "engine/core/math/Mathf.hpp"
+#include "engine/core/math/Random.hpp"
 
 namespace Quorvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace Quorvel {
 

@@ -1,5 +1,7 @@
 #include "game/core/GameManager.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/Input.hpp"
 #include "engine/core/Time.hpp"
 #include "game/levels/LevelManager.hpp"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/core/Event.hpp"
-#include "engine/core/Geometry.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/math/Geometry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "game/core/GameState.hpp"
 #include "game/core/SingletonMB.hpp"
 

@@ -1,5 +1,7 @@
 #include "game/core/GameState.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 namespace Quorvel {
 
 const char* GameStateName(GameState state) {

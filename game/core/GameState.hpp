@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace Quorvel {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/platform/Debug.hpp"
 
 namespace Quorvel {

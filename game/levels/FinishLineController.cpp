@@ -1,5 +1,7 @@
 #include "game/levels/FinishLineController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "game/levels/LevelEnvironment.hpp"
 #include "game/player/PlayerController.hpp"
 

@@ -1,5 +1,7 @@
 #include "game/levels/LevelData.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "game/levels/LevelEnvironment.hpp"
 
 namespace Quorvel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace Quorvel {
 

@@ -1,10 +1,12 @@
 #include "game/levels/LevelDataProvider.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <string>
 
 #include "engine/core/GameObject.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/math/Random.hpp"
 #include "engine/platform/Debug.hpp"
 
 namespace Quorvel {

@@ -1,6 +1,8 @@
 #include "game/levels/LevelEnvironment.hpp"
 
-#include "engine/core/Mathf.hpp"
+#include "engine/core/reflect/Registry.hpp"
+
+#include "engine/core/math/Mathf.hpp"
 #include "engine/platform/Debug.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/player/PlayerController.hpp"

@@ -1,5 +1,7 @@
 #include "game/levels/LevelLoader.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/Engine.hpp"
 #include "game/levels/LevelEnvironment.hpp"
 

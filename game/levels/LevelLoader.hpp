@@ -2,8 +2,8 @@
 
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace Quorvel {
 

@@ -1,5 +1,7 @@
 #include "game/levels/LevelManager.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/platform/Debug.hpp"
 #include "engine/platform/PlayerPrefs.hpp"
 #include "game/core/GameManager.hpp"

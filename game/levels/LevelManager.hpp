@@ -4,8 +4,8 @@
 
 #include "engine/core/Event.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "game/core/SingletonMB.hpp"
 
 namespace Quorvel {

@@ -2,7 +2,7 @@
 
 #include "engine/core/Event.hpp"
 #include "engine/core/MonoBehaviour.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Vector3.hpp"
 
 namespace Quorvel {
 

@@ -1,10 +1,12 @@
 #include "game/player/CameraFollower.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Mathf.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/core/math/Mathf.hpp"
 #include "game/core/GameManager.hpp"
 
 namespace Quorvel {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/core/Quaternion.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "game/core/SingletonMB.hpp"
 
 namespace Quorvel {

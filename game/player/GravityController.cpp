@@ -1,5 +1,7 @@
 #include "game/player/GravityController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/GameObject.hpp"
 
 namespace Quorvel {

@@ -2,7 +2,7 @@
 
 #include "engine/core/Camera.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Vector3.hpp"
 
 namespace Quorvel {
 

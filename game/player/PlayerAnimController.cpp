@@ -1,5 +1,7 @@
 #include "game/player/PlayerAnimController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/tween/Ease.hpp"
 #include "game/presentation/VibrationManager.hpp"
 

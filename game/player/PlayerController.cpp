@@ -1,5 +1,7 @@
 #include "game/player/PlayerController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/tween/Tween.hpp"
 #include "game/carrying/BagController.hpp"
 #include "game/carrying/ScoreManager.hpp"

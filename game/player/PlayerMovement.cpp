@@ -1,5 +1,7 @@
 #include "game/player/PlayerMovement.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <cmath>
 
 #include "engine/core/ProjectSettings.hpp"

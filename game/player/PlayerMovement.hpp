@@ -4,10 +4,10 @@
 
 #include "engine/core/Event.hpp"
 #include "engine/core/MonoBehaviour.hpp"
-#include "engine/core/Quaternion.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Registry.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
 namespace Quorvel {

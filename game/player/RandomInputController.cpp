@@ -1,8 +1,10 @@
 #include "game/player/RandomInputController.hpp"
 
-#include "engine/core/Random.hpp"
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/math/Random.hpp"
 #include "engine/render/DebugDraw.hpp"
 
 namespace Quorvel {

@@ -1,5 +1,7 @@
 #include "game/presentation/LevelProgressController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <string>
 
 namespace Quorvel {

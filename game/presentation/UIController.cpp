@@ -1,5 +1,7 @@
 #include "game/presentation/UIController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <string>
 
 #include "engine/platform/PlayerPrefs.hpp"

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/math/Random.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 
 namespace engine::testing {
 

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Quaternion.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 

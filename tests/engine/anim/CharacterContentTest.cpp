@@ -8,7 +8,7 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
-#include "engine/core/Mathf.hpp"
+#include "engine/core/math/Mathf.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/Renderer.hpp"
 #include "tests/support/EngineFixture.hpp"

@@ -10,7 +10,7 @@
 
 #include "engine/content/ContentLoader.hpp"
 #include "engine/core/MonoBehaviour.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace contenttest {
 

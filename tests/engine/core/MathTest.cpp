@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "engine/core/Color.hpp"
-#include "engine/core/Geometry.hpp"
-#include "engine/core/Mathf.hpp"
-#include "engine/core/Quaternion.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/math/Geometry.hpp"
+#include "engine/core/math/Mathf.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Random.hpp"
 
 using namespace engine;
 

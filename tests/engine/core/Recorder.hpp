@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/MonoBehaviour.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 // A behaviour that writes every lifecycle call into one shared log as "label.Call".
 class Recorder : public engine::MonoBehaviour {

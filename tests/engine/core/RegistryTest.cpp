@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 using namespace engine;
 

@@ -10,9 +10,9 @@
 
 #include "XDisplay.hpp"
 #include "engine/core/Camera.hpp"
-#include "engine/core/CoreTypes.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/WindowHost.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/MeshBuilder.hpp"
 #include "engine/fx/Renderer.hpp"

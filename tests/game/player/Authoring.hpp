@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace bridgewood_test {
 

@@ -5,7 +5,7 @@
 #include "Authoring.hpp"
 #include "EngineFixture.hpp"
 #include "engine/core/Camera.hpp"
-#include "engine/core/Mathf.hpp"
+#include "engine/core/math/Mathf.hpp"
 #include "engine/physics/Physics.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/player/GravityController.hpp"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "SpineFixture.hpp"
-#include "engine/core/Mathf.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/core/math/Mathf.hpp"
 
 namespace Quorvel::testing {
 namespace {

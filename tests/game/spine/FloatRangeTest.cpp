@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "SpineFixture.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/math/Random.hpp"
 #include "game/core/FloatRange.hpp"
 
 namespace Quorvel::testing {

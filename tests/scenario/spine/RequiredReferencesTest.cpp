@@ -10,7 +10,7 @@
 
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "game/GameTypes.hpp"
 
 namespace Quorvel::testing {

@@ -1,4 +1,4 @@
-#include "engine/core/Random.hpp"
+#include "engine/core/math/Random.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/core/Mathf.hpp"
+#include "engine/core/math/Mathf.hpp"
 
 #define STB_PERLIN_IMPLEMENTATION
 #include <stb_perlin.h>

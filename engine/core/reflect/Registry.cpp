@@ -1,4 +1,4 @@
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 #include <cmath>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "engine/core/Geometry.hpp"
+#include "engine/core/math/Geometry.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <random>
 
-#include "engine/core/Quaternion.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
 
 namespace engine {
 

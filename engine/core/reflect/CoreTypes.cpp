@@ -1,7 +1,7 @@
-#include "engine/core/CoreTypes.hpp"
+#include "engine/core/reflect/CoreTypes.hpp"
 
 #include "engine/core/Camera.hpp"
-#include "engine/core/Registry.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

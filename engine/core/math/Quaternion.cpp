@@ -1,9 +1,9 @@
-#include "engine/core/Quaternion.hpp"
+#include "engine/core/math/Quaternion.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Mathf.hpp"
+#include "engine/core/math/Mathf.hpp"
 
 namespace engine {
 

@@ -15,9 +15,10 @@
 #include "engine/core/Asset.hpp"
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/core/Quaternion.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 
@@ -64,16 +65,11 @@ struct PathScope {
 };
 
 // Names of an enumeration's values for content and the development view.
-template <class E>
-struct EnumNames;  // specialise with: static constexpr std::pair<E, const char*> values[] = {...};
-
 template <class T>
 concept HasEnumNames = requires {
     EnumNames<T>::values;
 };
 
-template <class R>
-class RecordBuilder;
 template <class R>
 concept Reflectable = requires(RecordBuilder<R>& b) {
     R::Reflect(b);

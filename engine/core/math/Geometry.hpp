@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Vector3.hpp"
+#include "engine/core/math/Vector3.hpp"
 
 namespace engine {
 

@@ -1,0 +1,17 @@
+#pragma once
+
+// What a component or record header needs to declare its `Reflect`, and to name its enumeration
+// values, without pulling in the registry and the JSON library behind it. The file that defines
+// `Reflect` includes "engine/core/reflect/Registry.hpp".
+
+namespace engine {
+
+template <class T>
+class TypeBuilder;
+template <class R>
+class RecordBuilder;
+// Specialise with: static constexpr std::pair<E, const char*> values[] = {...};
+template <class E>
+struct EnumNames;
+
+}  // namespace engine
