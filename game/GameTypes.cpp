@@ -29,6 +29,7 @@
 #include "game/player/RandomInputController.hpp"
 #include "game/presentation/LevelProgressController.hpp"
 #include "game/presentation/TextFlierManager.hpp"
+#include "game/presentation/TweenManualUpdater.hpp"
 #include "game/presentation/UIController.hpp"
 #include "game/presentation/VibrationManager.hpp"
 
@@ -73,6 +74,7 @@ void RegisterGameTypes() {
     r.Register<LevelProgressController>("LevelProgressController");
     r.Register<TextFlierManager>("TextFlierManager").requiredInScene = true;
     r.Register<VibrationManager>("VibrationManager").requiredInScene = true;
+    r.Register<TweenManualUpdater>("TweenManualUpdater");
     // Analytics.
     r.Register<AnalyticsManager>("AnalyticsManager").requiredInScene = true;
     r.Register<PublisherAnalyticsHandler>("PublisherAnalyticsHandler");
