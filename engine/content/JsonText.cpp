@@ -1,5 +1,8 @@
 #include "engine/content/JsonText.hpp"
 
+#include <unordered_map>
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -43,6 +46,69 @@ size_t FindTooDeep(std::string_view text) {
     return std::string_view::npos;
 }
 
+// The JSON library reads a NUL byte as the end of the input, so anything after one would pass
+// unseen; JSON has no place for a raw NUL (inside a string it must be escaped), so any is an error.
+size_t FindNul(std::string_view text) {
+    return text.find('\0');
+}
+
+// Where the string literal starting at `open` (a '"') ends: the offset just past its closing quote.
+size_t StringEnd(std::string_view text, size_t open) {
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            return i + 1;
+    }
+    return text.size();
+}
+
+struct DuplicateKey {
+    size_t first = std::string_view::npos;
+    size_t second = std::string_view::npos;
+    std::string key;
+};
+
+// Finds a key given twice in one object of text that is already known to be valid JSON. The
+// library keeps the last value silently; an author who wrote both meant something else.
+DuplicateKey FindDuplicateKey(std::string_view text) {
+    std::vector<std::unordered_map<std::string, size_t>> objects;
+    std::vector<bool> isObject;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{') {
+            objects.emplace_back();
+            isObject.push_back(true);
+        } else if (c == '[') {
+            isObject.push_back(false);
+        } else if (c == '}' || c == ']') {
+            if (!isObject.empty()) {
+                if (isObject.back())
+                    objects.pop_back();
+                isObject.pop_back();
+            }
+        } else if (c == '"') {
+            const size_t end = StringEnd(text, i);
+            size_t next = end;
+            while (next < text.size() && (text[next] == ' ' || text[next] == '\t' ||
+                                          text[next] == '\n' || text[next] == '\r'))
+                ++next;
+            if (next < text.size() && text[next] == ':' && !isObject.empty() && isObject.back()) {
+                const std::string_view literal = text.substr(i, end - i);
+                std::string key(literal.substr(1, literal.size() - 2));
+                // Escapes spell the same key in other ways ("\u0061" is "a").
+                if (key.find('\\') != std::string::npos)
+                    key = Json::parse(literal).get<std::string>();
+                auto [it, added] = objects.back().emplace(key, i);
+                if (!added)
+                    return {it->second, i, key};
+            }
+            i = end - 1;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool ParseJsonText(std::string_view text, Json& out, JsonTextError& error) {
@@ -51,8 +117,25 @@ bool ParseJsonText(std::string_view text, Json& out, JsonTextError& error) {
         error.message = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }
+    if (const size_t nul = FindNul(text); nul != std::string_view::npos) {
+        LineColumn(text, nul, error.line, error.column);
+        error.message = "invalid JSON: a NUL byte (nothing may follow the JSON value)";
+        return false;
+    }
     try {
         out = Json::parse(text.begin(), text.end());
+        const DuplicateKey dup = FindDuplicateKey(text);
+        if (dup.second != std::string_view::npos) {
+            int firstLine = 0;
+            int firstColumn = 0;
+            LineColumn(text, dup.first, firstLine, firstColumn);
+            LineColumn(text, dup.second, error.line, error.column);
+            error.message =
+                "the key \"" + dup.key + "\" is given twice in one object (first at line " +
+                std::to_string(firstLine) + ", column " + std::to_string(firstColumn) + ")";
+            out = Json();
+            return false;
+        }
         return true;
     } catch (const Json::parse_error& e) {
         // `byte` counts from 1 and points at the character that did not fit.

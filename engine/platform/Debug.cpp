@@ -22,6 +22,61 @@ LogState& State() {
     return state;
 }
 
+// The length of the well-formed UTF-8 sequence at `i`, or 0.
+size_t Utf8Length(const std::string& s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c < 0x80) {
+        return 1;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + length > s.size() || byte(i + 1) < low || byte(i + 1) > high) {
+        return 0;
+    }
+    for (size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// Log lines are UTF-8 text: bytes that are not (from a file name, a damaged file) are written
+// as \xNN, so a log viewer shows them instead of choking on them.
+std::string EscapeInvalidUtf8(const std::string& message) {
+    std::string out;
+    out.reserve(message.size());
+    for (size_t i = 0; i < message.size();) {
+        const size_t length = Utf8Length(message, i);
+        if (length == 0) {
+            static const char* const hex = "0123456789abcdef";
+            const auto c = static_cast<unsigned char>(message[i]);
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        } else {
+            out.append(message, i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -53,7 +108,8 @@ static const bool g_coreLogRouted = [] {
     return true;
 }();
 
-void Debug::Write(LogLevel level, const std::string& message) {
+void Debug::Write(LogLevel level, const std::string& text) {
+    const std::string message = EscapeInvalidUtf8(text);
     LogState& state = State();
     Sink sink;
     {

@@ -1,11 +1,13 @@
 #include "engine/platform/FilePreferences.hpp"
 
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
+#include "engine/content/JsonText.hpp"
 #include "engine/platform/AtomicFile.hpp"
 #include "engine/platform/Debug.hpp"
 
@@ -13,7 +15,22 @@ namespace engine {
 
 namespace {
 
-using nlohmann::json;
+bool FitsInt(const Json& value) {
+    if (value.is_number_unsigned()) {
+        return value.get<std::uint64_t>() <=
+               static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    }
+    const auto number = value.get<std::int64_t>();
+    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+}
+
+std::string TooLarge(std::uintmax_t bytes) {
+    return "it is " + std::to_string(bytes) + " bytes, more than the " +
+           std::to_string(kMaxPreferencesFileBytes) + " a preferences file may hold";
+}
+
+// How long a write waits for another game on the same data folder to finish its own.
+constexpr int kLockWaitMs = 2000;
 
 // Built piece by piece: GCC 12 gives a false -Wrestrict warning on "'" + text in optimised builds.
 std::string Quoted(const std::filesystem::path& path) {
@@ -26,23 +43,14 @@ std::string Quoted(const std::filesystem::path& path) {
     return quoted;
 }
 
-bool FitsInt(const json& value) {
-    if (value.is_number_unsigned()) {
-        return value.get<std::uint64_t>() <=
-               static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    }
-    const auto number = value.get<std::int64_t>();
-    return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
-}
-
 // JSON text must be UTF-8; bytes that are not are replaced so the file stays readable.
 std::string ValidUtf8(const std::string& key, const std::string& value) {
     try {
-        (void)json(value).dump();
+        (void)Json(value).dump();
         return value;
-    } catch (const json::type_error&) {
+    } catch (const Json::type_error&) {
         const std::string repaired =
-            json::parse(json(value).dump(-1, ' ', false, json::error_handler_t::replace))
+            Json::parse(Json(value).dump(-1, ' ', false, Json::error_handler_t::replace))
                 .get<std::string>();
         Debug::LogWarning("Preference '" + key +
                           "' is not valid UTF-8 text; invalid bytes were replaced");
@@ -54,30 +62,35 @@ std::string ValidUtf8(const std::string& key, const std::string& value) {
 
 PreferencesParseResult ParsePreferences(const std::string& text) {
     PreferencesParseResult result;
-    json document;
-    try {
-        document = json::parse(text);
-    } catch (const json::parse_error& e) {
-        result.error = std::string("not valid JSON: ") + e.what();
+    if (text.size() > kMaxPreferencesFileBytes) {
+        result.error = TooLarge(text.size());
+        return result;
+    }
+    Json document;
+    JsonTextError error;
+    if (!ParseJsonText(text, document, error)) {
+        result.error = "not valid JSON: line " + std::to_string(error.line) + ", column " +
+                       std::to_string(error.column) + ": " + error.message;
         return result;
     }
     if (!document.is_object()) {
         result.error = std::string("the top level is ") + document.type_name() +
-                       ", expected an object of integers and strings";
+                       ", expected an object of integers, numbers and strings";
         return result;
     }
-    for (const auto& [key, value] : document.items()) {
+    for (auto it = document.begin(); it != document.end(); ++it) {
+        const std::string& key = it.key();
+        const Json& value = it.value();
         if (value.is_string()) {
             result.entries.emplace(key, value.get<std::string>());
         } else if (value.is_number_integer() && FitsInt(value)) {
             result.entries.emplace(key, static_cast<int>(value.get<std::int64_t>()));
+        } else if (value.is_number()) {
+            // Floats, and integers too large for an int, keep their value as a double.
+            result.entries.emplace(key, value.get<double>());
         } else {
-            result.error = "the value of '" + key + "' is " +
-                           (value.is_number_integer() ? std::string("an integer out of range")
-                                                      : std::string(value.type_name())) +
-                           ", expected an integer or a string";
-            result.entries.clear();
-            return result;
+            result.dropped.push_back("'" + key + "' holds " + std::string(value.type_name()) +
+                                     ", not an integer, a number or a string");
         }
     }
     result.ok = true;
@@ -85,11 +98,11 @@ PreferencesParseResult ParsePreferences(const std::string& text) {
 }
 
 std::string SerializePreferences(const PreferenceMap& entries) {
-    json document = json::object();
-    for (const auto& [key, value] : entries) {
-        std::visit([&](const auto& v) { document[key] = v; }, value);
+    Json document = Json::object();
+    for (const auto& entry : entries) {
+        std::visit([&](const auto& v) { document[entry.first] = v; }, entry.second);
     }
-    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 FilePreferences::FilePreferences(std::filesystem::path path) : path_(std::move(path)) {
@@ -98,8 +111,7 @@ FilePreferences::FilePreferences(std::filesystem::path path) : path_(std::move(p
 
 void FilePreferences::Load() {
     std::error_code ec;
-    // A temporary file left by a crash was never committed: the real file is the valid copy.
-    std::filesystem::remove(AtomicTempPath(path_), ec);
+    RemoveStaleTemps();
 
     const auto status = std::filesystem::status(path_, ec);
     if (status.type() == std::filesystem::file_type::not_found) {
@@ -114,6 +126,11 @@ void FilePreferences::Load() {
         return;
     }
 
+    const std::uintmax_t size = std::filesystem::file_size(path_, ec);
+    if (!ec && size > kMaxPreferencesFileBytes) {
+        MoveAside(TooLarge(size));
+        return;
+    }
     std::ifstream in(path_, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -126,7 +143,34 @@ void FilePreferences::Load() {
         MoveAside(parsed.error);
         return;
     }
+    for (const std::string& dropped : parsed.dropped) {
+        Debug::LogWarning("Preferences file " + Quoted(path_) + ": " + dropped +
+                          "; that key is dropped, the others are kept");
+    }
     memory_ = MemoryPreferences(std::move(parsed.entries));
+}
+
+// Temporary files left by a crash were never committed: the real file is the valid copy. Only
+// while this process holds the folder's lock, though, for a temporary file of another game on
+// the same folder may be half-way through its write.
+void FilePreferences::RemoveStaleTemps() {
+    const std::filesystem::path folder = path_.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder.empty() ? "." : folder, ec)) {
+        return;
+    }
+    FolderLock lock(folder, 0);
+    if (!lock.held()) {
+        return;
+    }
+    for (auto it = std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::filesystem::path candidate = folder.empty() ? it->path().filename() : it->path();
+        if (IsAtomicTempPath(path_, candidate)) {
+            std::error_code removeError;
+            std::filesystem::remove(candidate, removeError);
+        }
+    }
 }
 
 void FilePreferences::MoveAside(const std::string& reason) {
@@ -170,6 +214,14 @@ void FilePreferences::Save() {
         std::filesystem::create_directories(path_.parent_path(), ec);
     }
     std::string error;
+    // Another game on the same folder may be writing; the lock lets its write finish first. A
+    // folder that cannot be locked is still written, each write through a file of its own.
+    FolderLock lock(path_.parent_path(), kLockWaitMs);
+    if (!lock.held() && !lockWarned_) {
+        lockWarned_ = true;
+        Debug::LogWarning("Preferences: cannot lock the folder of " + Quoted(path_) + " (" +
+                          lock.error() + "); writing without the lock");
+    }
     saved_ = WriteFileAtomically(path_, SerializePreferences(memory_.Entries()), &error);
     if (!saved_) {
         Debug::LogError("Cannot save the preferences file " + Quoted(path_) + ": " + error +
@@ -188,6 +240,21 @@ void FilePreferences::SetInt(const std::string& key, int value) {
     }
     memory_.SetInt(key, value);
     Save();
+}
+
+double FilePreferences::GetFloat(const std::string& key, double defaultValue) {
+    return memory_.GetFloat(key, defaultValue);
+}
+
+void FilePreferences::SetFloat(const std::string& key, double value) {
+    const auto it = memory_.Entries().find(key);
+    if (saved_ && it != memory_.Entries().end() && it->second == PreferenceValue(value)) {
+        return;
+    }
+    memory_.SetFloat(key, value);
+    if (std::isfinite(value)) {  // the store refuses the others, with a warning
+        Save();
+    }
 }
 
 std::string FilePreferences::GetString(const std::string& key, const std::string& defaultValue) {

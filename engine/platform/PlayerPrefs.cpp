@@ -19,6 +19,14 @@ void PlayerPrefs::SetInt(const std::string& key, int value) {
     Store().SetInt(key, value);
 }
 
+double PlayerPrefs::GetFloat(const std::string& key, double defaultValue) {
+    return Store().GetFloat(key, defaultValue);
+}
+
+void PlayerPrefs::SetFloat(const std::string& key, double value) {
+    Store().SetFloat(key, value);
+}
+
 std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
     return Store().GetString(key, defaultValue);
 }

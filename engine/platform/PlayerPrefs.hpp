@@ -13,6 +13,8 @@ class PlayerPrefs {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);
     static void SetInt(const std::string& key, int value);
+    static double GetFloat(const std::string& key, double defaultValue = 0.0);
+    static void SetFloat(const std::string& key, double value);
     static std::string GetString(const std::string& key, const std::string& defaultValue = "");
     static void SetString(const std::string& key, const std::string& value);
     static bool HasKey(const std::string& key);

@@ -6,14 +6,18 @@
 
 namespace engine {
 
-// A persistent store of integers and strings by key. Each key holds one type: reading it as the
-// other type gives the default, as does reading a missing key.
+// A persistent store of integers, numbers and strings by key. Each key holds one type. A missing
+// key reads as the default. A whole number stored as a float reads as that integer and an integer
+// reads as a float; any other read of the wrong type gives the default and logs a warning naming
+// the key, since it means the game and its saved data disagree.
 class PreferencesStore {
 public:
     virtual ~PreferencesStore() = default;
 
     virtual int GetInt(const std::string& key, int defaultValue = 0) = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
+    virtual double GetFloat(const std::string& key, double defaultValue = 0.0) = 0;
+    virtual void SetFloat(const std::string& key, double value) = 0;
     virtual std::string GetString(const std::string& key, const std::string& defaultValue = "") = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
     virtual bool HasKey(const std::string& key) = 0;
@@ -21,7 +25,7 @@ public:
     virtual void DeleteAll() = 0;
 };
 
-using PreferenceValue = std::variant<int, std::string>;
+using PreferenceValue = std::variant<int, double, std::string>;
 using PreferenceMap = std::map<std::string, PreferenceValue>;
 
 // Lives in memory only: for tests and for runs that must not touch the disk.
@@ -32,6 +36,8 @@ public:
 
     int GetInt(const std::string& key, int defaultValue = 0) override;
     void SetInt(const std::string& key, int value) override;
+    double GetFloat(const std::string& key, double defaultValue = 0.0) override;
+    void SetFloat(const std::string& key, double value) override;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") override;
     void SetString(const std::string& key, const std::string& value) override;
     bool HasKey(const std::string& key) override;

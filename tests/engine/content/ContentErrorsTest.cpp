@@ -256,7 +256,7 @@ TEST_F(ContentErrorsTest, TemplateCyclesAndDataShapes) {
 
 TEST_F(ContentErrorsTest, MalformedJsonNamesTheLineAndColumn) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* where;
         const char* fragment;
     };
@@ -265,6 +265,15 @@ TEST_F(ContentErrorsTest, MalformedJsonNamesTheLineAndColumn) {
         {"{\"name\": \"T\"", "line 1, column 13", "invalid JSON"},
         {"", "line 1, column 1", "invalid JSON"},
         {"{\"name\": \"T\"}\n}", "line 2, column 1", "invalid JSON"},
+        // The JSON library stops reading at a NUL byte; whatever follows must not pass unseen.
+        {std::string("{\"name\": \"T\"}\0garbage", 21), "line 1, column 14", "NUL byte"},
+        {std::string("{\"name\": \"T\"}\0", 14), "line 1, column 14", "NUL byte"},
+        // A key given twice names both places instead of keeping the last one.
+        {"{\"name\": \"T\",\n \"name\": \"U\"}", "line 2, column 2",
+         "\"name\" is given twice in one object (first at line 1, column 2)"},
+        {R"({"name": "T", "children": [{"name": "A", "tag": "x", "tag": "y"}]})",
+         "line 1, column 54", "\"tag\" is given twice"},
+        {R"({"name": "T", "n\u0061me": "U"})", "line 1, column 15", "\"name\" is given twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

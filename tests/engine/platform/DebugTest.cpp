@@ -51,6 +51,36 @@ TEST_F(DebugTest, StderrAndTheLogFileGetOneLineEachTaggedWithItsLevel) {
     EXPECT_EQ(ReadFile(file), expected);
 }
 
+// A damaged file's bytes or an odd file name end up in messages; the log stays UTF-8 text.
+TEST_F(DebugTest, BytesThatAreNotUtf8AreEscapedInEveryLine) {
+    const fs::path file = dir / "run.log";
+    LogCapture log;
+    ASSERT_TRUE(Debug::SetLogFile(file));
+    struct Case {
+        std::string message;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"plain é 日本 😀", "plain é 日本 😀"},
+        {"bad \xff\xfe end", "bad \\xff\\xfe end"},
+        {"cut \xe6\x97", "cut \\xe6\\x97"},            // a sequence cut short
+        {"overlong \xc0\xaf", "overlong \\xc0\\xaf"},  // '/' spelt in two bytes
+        {"surrogate \xed\xa0\x80", "surrogate \\xed\\xa0\\x80"},
+        {std::string("nul \0 byte", 10), std::string("nul \0 byte", 10)},
+    };
+    std::string expectedFile;
+    for (const Case& c : cases) {
+        Debug::LogWarning(c.message);
+        expectedFile += "[warning] " + c.logged + "\n";
+    }
+    const auto warnings = log.Messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(warnings[i], cases[i].logged);
+    }
+    EXPECT_EQ(ReadFile(file), expectedFile);
+}
+
 TEST_F(DebugTest, SettingTheLogFileAgainAppendsInsteadOfTruncating) {
     const fs::path file = dir / "run.log";
     LogCapture quiet;

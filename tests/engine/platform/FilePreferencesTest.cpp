@@ -167,14 +167,90 @@ TEST_F(FilePreferencesTest, AWriterKilledMidWayNeverLeavesABrokenFile) {
     EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"prefs.json"});
 }
 
-TEST_F(FilePreferencesTest, ATemporaryFileLeftByACrashIsIgnoredAndRemoved) {
+TEST_F(FilePreferencesTest, TemporaryFilesLeftByACrashAreIgnoredAndRemoved) {
     WriteFile(file, R"({"CurrentLevel": 4})");
-    WriteFile(engine::AtomicTempPath(file), R"({"CurrentLevel": 9, "Half)");
+    // The name older releases used, and the one a write of process 4242 uses.
+    WriteFile(dir / "prefs.json.tmp", R"({"CurrentLevel": 9, "Half)");
+    WriteFile(dir / "prefs.json.4242-1.tmp", R"({"CurrentLevel": 8, "Half)");
+    WriteFile(dir / "prefs.json.keep.tmp", "not ours");
 
     FilePreferences prefs(file);
     EXPECT_EQ(prefs.GetInt("CurrentLevel"), 4);
-    EXPECT_FALSE(fs::exists(engine::AtomicTempPath(file)));
+    EXPECT_EQ(FileNames(dir.Path()), (std::set<std::string>{"prefs.json", "prefs.json.keep.tmp"}));
     EXPECT_TRUE(log.Entries().empty());
+}
+
+// Another game holding the folder's lock may be in the middle of writing its temporary file.
+TEST_F(FilePreferencesTest, ATemporaryFileIsLeftAloneWhileAnotherWriterHoldsTheLock) {
+    WriteFile(file, R"({"CurrentLevel": 4})");
+    WriteFile(dir / "prefs.json.4242-1.tmp", R"({"CurrentLevel": 8, "Ha)");
+    {
+        engine::FolderLock other(dir.Path(), 0);
+        ASSERT_TRUE(other.held()) << other.error();
+        FilePreferences prefs(file);
+        EXPECT_EQ(prefs.GetInt("CurrentLevel"), 4);
+        EXPECT_TRUE(fs::exists(dir / "prefs.json.4242-1.tmp"));
+    }
+    FilePreferences later(file);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.4242-1.tmp"));
+}
+
+// A game that cannot take the lock in time still saves, and says so once.
+TEST_F(FilePreferencesTest, AWriteWithoutTheLockIsLoggedAndStillSaved) {
+    FilePreferences prefs(file);
+    engine::FolderLock other(dir.Path(), 0);
+    ASSERT_TRUE(other.held());
+    prefs.SetInt("CurrentLevel", 2);
+    prefs.SetInt("CurrentLevel", 3);
+    EXPECT_TRUE(prefs.IsSaved());
+    EXPECT_EQ(json::parse(ReadFile(file)), json({{"CurrentLevel", 3}}));
+    const auto warnings = log.Messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("lock"), std::string::npos) << warnings[0];
+}
+
+// Two games on one data folder, each loading and saving over and over: the file is always one
+// complete version written by one of them, never empty, never set aside.
+TEST_F(FilePreferencesTest, TwoProcessesWritingOneFileLeaveOneOfTheWrittenValues) {
+    const std::string padding(4000, 'p');
+    constexpr int kRounds = 150;
+    auto writer = [&](const std::string& who) {
+        engine::Debug::SetQuiet(true);
+        for (int i = 0; i < kRounds; ++i) {
+            FilePreferences prefs(file);  // loading also clears stale temporary files
+            if (fs::exists(dir / "prefs.json.corrupt")) {
+                ::_exit(2);
+            }
+            prefs.SetString("Writer", who + "-" + std::to_string(i) + padding);
+            if (!prefs.IsSaved()) {
+                ::_exit(3);
+            }
+        }
+        ::_exit(0);
+    };
+    pid_t children[2];
+    for (int k = 0; k < 2; ++k) {
+        children[k] = ::fork();
+        ASSERT_GE(children[k], 0);
+        if (children[k] == 0) {
+            writer(k == 0 ? "A" : "B");
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    const json document = json::parse(ReadFile(file));
+    const std::string stored = document.value("Writer", std::string());
+    ASSERT_TRUE(stored.ends_with(padding)) << stored.substr(0, 40);
+    const std::string label = stored.substr(0, stored.size() - padding.size());
+    EXPECT_TRUE(label.starts_with("A-") || label.starts_with("B-")) << label;
+    EXPECT_TRUE(label.ends_with("-" + std::to_string(kRounds - 1))) << label;
+    FilePreferences reopened(file);
+    EXPECT_EQ(reopened.GetString("Writer"), stored);
+    EXPECT_EQ(FileNames(dir.Path()), std::set<std::string>{"prefs.json"});
 }
 
 struct CorruptCase {
@@ -211,21 +287,66 @@ TEST_P(CorruptPreferencesTest, IsKeptAsideWithAWarningAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CorruptPreferencesTest,
-    testing::Values(CorruptCase{"Empty", "", "not valid JSON"},
-                    CorruptCase{"Truncated", R"({"CurrentLevel": 3, "FirstRunD)", "not valid JSON"},
-                    CorruptCase{"Binary", std::string("\x00\xff\x13{", 4), "not valid JSON"},
-                    CorruptCase{"TopLevelArray", R"([{"CurrentLevel": 3}])", "array"},
-                    CorruptCase{"TopLevelNumber", "3", "number"},
-                    CorruptCase{"FloatValue", R"({"CurrentLevel": 3, "Volume": 0.5})", "'Volume'"},
-                    CorruptCase{"BoolValue", R"({"IsVibrationOn": true})", "boolean"},
-                    CorruptCase{"NullValue", R"({"FirstRunDate": null})", "null"},
-                    CorruptCase{"NestedObject", R"({"CurrentLevel": {"v": 3}})", "object"},
-                    CorruptCase{"IntOutOfRange", R"({"CurrentLevel": 3000000000})", "out of range"},
-                    CorruptCase{"NegativeOutOfRange", R"({"CurrentLevel": -3000000000})",
-                                "out of range"}),
+    testing::Values(
+        CorruptCase{"Empty", "", "not valid JSON"},
+        CorruptCase{"Truncated", R"({"CurrentLevel": 3, "FirstRunD)", "not valid JSON"},
+        CorruptCase{"Binary", std::string("\x00\xff\x13{", 4), "not valid JSON"},
+        CorruptCase{"TopLevelArray", R"([{"CurrentLevel": 3}])", "array"},
+        CorruptCase{"TopLevelNumber", "3", "number"},
+        // Too large for a double: the parser's range error must not end the game at every launch.
+        CorruptCase{"NumberTooLarge", R"({"CurrentLevel": 3, "HighScore": 1e400})", "1e400"},
+        CorruptCase{"NulAndGarbage", std::string("{\"CurrentLevel\": 3}\0garbage", 27), "NUL"},
+        CorruptCase{"TrailingText", R"({"CurrentLevel": 3} {"CurrentLevel": 4})", "not valid JSON"},
+        CorruptCase{"DuplicateKey", R"({"CurrentLevel": 3, "CurrentLevel": 4})",
+                    "\"CurrentLevel\" is given twice"}),
     [](const testing::TestParamInfo<CorruptCase>& corrupt) {
         return std::string(corrupt.param.name);
     });
+
+// One key of a type the store does not hold costs that key only, not the saved level beside it.
+TEST_F(FilePreferencesTest, AKeyOfAnotherTypeIsDroppedAloneWithAWarning) {
+    WriteFile(file, R"({"CurrentLevel": 2.0, "FirstRunDate": "d", "IsVibrationOn": 0,
+        "Flag": true, "Nothing": null, "List": [1], "Nested": {"v": 3},
+        "Volume": 0.5, "Big": 3000000000})");
+
+    FilePreferences prefs(file);
+
+    EXPECT_EQ(prefs.GetInt("CurrentLevel"), 2);
+    EXPECT_EQ(prefs.GetString("FirstRunDate"), "d");
+    EXPECT_EQ(prefs.GetInt("IsVibrationOn", 1), 0);
+    EXPECT_DOUBLE_EQ(prefs.GetFloat("Volume"), 0.5);
+    EXPECT_DOUBLE_EQ(prefs.GetFloat("Big"), 3e9);
+    const auto warnings = log.Messages(LogLevel::Warning);
+    EXPECT_EQ(warnings.size(), 4u);
+    for (const char* key : {"Flag", "Nothing", "List", "Nested"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(prefs.HasKey(key));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "'" + std::string(key) + "'"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.corrupt"));
+    EXPECT_TRUE(log.Messages(LogLevel::Error).empty());
+
+    // The next save writes what was kept.
+    prefs.SetInt("CurrentLevel", 3);
+    EXPECT_EQ(json::parse(ReadFile(file)), json({{"CurrentLevel", 3},
+                                                 {"FirstRunDate", "d"},
+                                                 {"IsVibrationOn", 0},
+                                                 {"Volume", 0.5},
+                                                 {"Big", 3e9}}));
+}
+
+TEST_F(FilePreferencesTest, AFileOverTheSizeLimitIsSetAsideUnread) {
+    const std::string big = R"({"CurrentLevel": 3, "Padding": ")" +
+                            std::string(engine::kMaxPreferencesFileBytes, 'x') + "\"}";
+    WriteFile(file, big);
+
+    FilePreferences prefs(file);
+
+    EXPECT_FALSE(prefs.HasKey("CurrentLevel"));
+    EXPECT_EQ(fs::file_size(dir / "prefs.json.corrupt"), big.size());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, std::to_string(big.size()) + " bytes"));
+    EXPECT_FALSE(engine::ParsePreferences(big).ok);
+}
 
 TEST_F(FilePreferencesTest, AnEarlierCorruptCopyIsNeverOverwritten) {
     WriteFile(file, "first broken");
@@ -287,10 +408,10 @@ TEST_F(FilePreferencesTest, TextThatIsNotUtf8IsRepairedWithAWarningAndTheFileSta
 }
 
 TEST(PreferencesText, SerialisedEntriesParseBackToTheSameEntries) {
-    const engine::PreferenceMap entries{{"CurrentLevel", 12},
-                                        {"FirstRunDate", std::string("23.12.2026 10:46:00")},
-                                        {"Negative", -4},
-                                        {"Quote\"Key", std::string("line\nbreak")}};
+    const engine::PreferenceMap entries{
+        {"CurrentLevel", 12}, {"Volume", 0.1},
+        {"Whole", 2.0},       {"FirstRunDate", std::string("23.12.2026 10:46:00")},
+        {"Negative", -4},     {"Quote\"Key", std::string("line\nbreak")}};
     const auto parsed = engine::ParsePreferences(engine::SerializePreferences(entries));
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.entries, entries);

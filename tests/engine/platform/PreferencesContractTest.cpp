@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -38,6 +39,8 @@ TEST_P(PreferencesContract, ReadsBackWhatWasSetWithItsType) {
     store->SetString("FirstRunDate", "12/23/26 10:46:00");
     store->SetString("Empty", "");
     store->SetString("Unicode", "Día 1 — 日本 \"quoted\"\n");
+    store->SetFloat("Volume", 0.1);
+    store->SetFloat("Tiny", -1e-300);
 
     EXPECT_EQ(store->GetInt("CurrentLevel"), 3);
     EXPECT_EQ(store->GetInt("Lowest"), INT_MIN);
@@ -46,6 +49,34 @@ TEST_P(PreferencesContract, ReadsBackWhatWasSetWithItsType) {
     EXPECT_EQ(store->GetString("Empty", "default"), "");
     EXPECT_TRUE(store->HasKey("Empty"));
     EXPECT_EQ(store->GetString("Unicode"), "Día 1 — 日本 \"quoted\"\n");
+    EXPECT_EQ(store->GetFloat("Volume"), 0.1);
+    EXPECT_EQ(store->GetFloat("Tiny"), -1e-300);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+// Numbers cross between integers and floats where no value is lost.
+TEST_P(PreferencesContract, WholeFloatsReadAsIntegersAndIntegersAsFloats) {
+    store->SetFloat("CurrentLevel", 2.0);
+    store->SetInt("Count", 7);
+    store->SetFloat("Half", 2.5);
+    store->SetFloat("Huge", 3e9);
+
+    EXPECT_EQ(store->GetInt("CurrentLevel"), 2);
+    EXPECT_EQ(store->GetFloat("Count"), 7.0);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(store->GetInt("Half", -1), -1);
+    EXPECT_EQ(store->GetInt("Huge", -1), -1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'Half'"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "'Huge'"));
+}
+
+TEST_P(PreferencesContract, AValueNoFileCanHoldIsRefusedWithAWarning) {
+    store->SetFloat("Volume", 0.5);
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        store->SetFloat("Volume", bad);
+        EXPECT_EQ(store->GetFloat("Volume"), 0.5);
+    }
+    EXPECT_EQ(log.Messages(engine::LogLevel::Warning).size(), 3u);
 }
 
 TEST_P(PreferencesContract, MissingKeysAndWrongTypesGiveTheDefault) {
@@ -62,6 +93,12 @@ TEST_P(PreferencesContract, MissingKeysAndWrongTypesGiveTheDefault) {
     // The stored value survives a read of the wrong type.
     EXPECT_EQ(store->GetInt("IsVibrationOn", 1), 0);
     EXPECT_FALSE(store->HasKey("Absent"));
+    // Missing keys are normal; a wrong type means the game and its saved data disagree.
+    const auto warnings = log.Messages(engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("'FirstRunDate' holds a string"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("'IsVibrationOn' holds an integer"), std::string::npos)
+        << warnings[1];
 }
 
 TEST_P(PreferencesContract, SettingTheOtherTypeReplacesTheValue) {
@@ -96,7 +133,8 @@ TEST_P(PreferencesContract, DeleteKeyAndDeleteAll) {
 
 TEST_P(PreferencesContract, NormalUseLogsNothing) {
     store->SetInt("A", 1);
-    store->GetString("A");
+    store->GetInt("A");
+    store->GetString("Missing");
     store->DeleteKey("A");
     EXPECT_TRUE(log.Entries().empty());
 }
