@@ -8,6 +8,7 @@
 #include "game/core/GameManager.hpp"
 #include "game/player/PlayerAnimController.hpp"
 #include "game/player/PlayerMovement.hpp"
+#include "game/trees/Chopper.hpp"
 
 namespace Quorvel {
 
@@ -17,6 +18,7 @@ constexpr float EndOfLevelReportDelay = 1.0f;
 }  // namespace
 
 void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
+    t.Field("_chopper", &PlayerController::_chopper);
     t.Field("_bagController", &PlayerController::_bagController);
     t.Field("_playerMovement", &PlayerController::_playerMovement);
     t.Field("_playerAnimController", &PlayerController::_playerAnimController);
@@ -33,6 +35,8 @@ void PlayerController::Start() {
 // Order: chopper, wood collector, axe collector, bag, bridge builder, movement. The bridge builder
 // lifts the position freeze before the movement puts the character back at its start.
 void PlayerController::Reset() {
+    if (_chopper)
+        _chopper->Reset();
     if (_bagController)
         _bagController->Reset();
     if (_playerMovement)

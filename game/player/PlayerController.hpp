@@ -12,6 +12,7 @@
 namespace Quorvel {
 
 class ScoreManager;
+class Chopper;
 class GameManager;
 class BagController;
 class PlayerMovement;
@@ -59,6 +60,7 @@ private:
     engine::WaitForSeconds _waitBonusLevelSpawnDelay{1.0f};
     engine::WaitForSeconds _waitDelay{0.05f};
 
+    engine::Ref<Chopper> _chopper;
     engine::Ref<BagController> _bagController;
     engine::Ref<PlayerMovement> _playerMovement;
     engine::Ref<PlayerAnimController> _playerAnimController;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Color.hpp"
+#include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/reflect/Registry.hpp"
+#include "engine/fx/Renderer.hpp"
+#include "engine/fx/TrailRenderer.hpp"
+
+namespace Quorvel {
+
+// The axe in the character's hand and the trail of its swing.
+class AxeViewController : public engine::MonoBehaviour {
+public:
+    static void Reflect(engine::TypeBuilder<AxeViewController>& t);
+
+    // Shows only the model at `axeIndex`, tinted `color` with its trail; an index that matches
+    // no model hides them all.
+    void SetAxe(int axeIndex, const engine::Color& color);
+    void DisableAllAxes();
+    void SetDefaultAxe();
+
+private:
+    engine::Ref<engine::TrailRenderer> _trail;
+    std::vector<engine::Ref<engine::Renderer>> _axes;
+    engine::Color _defaultAxeColor = engine::Color::white();
+    int _defaultAxeIndex = 0;
+};
+
+}  // namespace Quorvel

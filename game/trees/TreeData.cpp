@@ -1,0 +1,12 @@
+#include "game/trees/TreeData.hpp"
+
+namespace Quorvel {
+
+void TreeData::Reflect(engine::TypeBuilder<TreeData>& t) {
+    t.Field("woodCountRange", &TreeData::woodCountRange);
+    t.Field("bushData", &TreeData::bushData);
+    // A chop must yield something: a value of 0 would cut a piece that carries no wood.
+    t.Field("value", &TreeData::value).Min(1);
+}
+
+}  // namespace Quorvel
