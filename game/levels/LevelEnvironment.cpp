@@ -4,6 +4,7 @@
 
 #include "engine/core/math/Mathf.hpp"
 #include "engine/platform/Debug.hpp"
+#include "game/carrying/BonusLevelChunkController.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/UIController.hpp"
@@ -11,6 +12,7 @@
 namespace Quorvel {
 
 void LevelEnvironment::Reflect(engine::TypeBuilder<LevelEnvironment>& t) {
+    t.Field("_bonusLevelChunkController", &LevelEnvironment::_bonusLevelChunkController);
     t.Field("_finishLine", &LevelEnvironment::_finishLine);
 }
 
@@ -43,9 +45,15 @@ void LevelEnvironment::Update() {
         _uiController->SetLevelProgress(Progress());
 }
 
-void LevelEnvironment::OnFinishedLevel() {}
+void LevelEnvironment::OnFinishedLevel() {
+    if (_bonusLevelChunkController)
+        _bonusLevelChunkController->Init();
+}
 
-void LevelEnvironment::OnFinishedBonusLevel() {}
+void LevelEnvironment::OnFinishedBonusLevel() {
+    if (_bonusLevelChunkController)
+        _bonusLevelChunkController->StopMovement();
+}
 
 void LevelEnvironment::OnDestroy() {
     _attachToLastMultiplierSubscription.reset();

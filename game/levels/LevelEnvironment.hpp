@@ -11,6 +11,7 @@ namespace Quorvel {
 class PlayerController;
 class GameManager;
 class UIController;
+class BonusLevelChunkController;
 
 // The root of a loaded level: measures the way to the finish line for the progress bar and hands
 // the finish line and the end of the bonus run on to the level's bonus stage.
@@ -32,8 +33,8 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // The level's bonus stage (its gates over the bonus water) hangs off this root; the stage's
-    // Init and StopMovement are called from OnFinishedLevel and OnFinishedBonusLevel.
+    // The level's bonus stage: its gates over the bonus water.
+    engine::Ref<BonusLevelChunkController> _bonusLevelChunkController;
     engine::Ref<engine::Transform> _finishLine;
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/tween/Tween.hpp"
 #include "game/carrying/BagController.hpp"
 #include "game/carrying/ScoreManager.hpp"
+#include "game/carrying/WoodPlacer.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/player/PlayerAnimController.hpp"
 #include "game/player/PlayerMovement.hpp"
@@ -22,6 +23,7 @@ void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
     t.Field("_bagController", &PlayerController::_bagController);
     t.Field("_playerMovement", &PlayerController::_playerMovement);
     t.Field("_playerAnimController", &PlayerController::_playerAnimController);
+    t.Field("_woodPlacer", &PlayerController::_woodPlacer);
     t.Field("_upgradeParticle", &PlayerController::_upgradeParticle);
     t.Command("OnBrokeHand", &PlayerController::OnBrokeHand);
     t.Command("OnLevelUp", &PlayerController::OnLevelUp);
@@ -39,6 +41,8 @@ void PlayerController::Reset() {
         _chopper->Reset();
     if (_bagController)
         _bagController->Reset();
+    if (_woodPlacer)
+        _woodPlacer->Reset();
     if (_playerMovement)
         _playerMovement->Reset();
 }

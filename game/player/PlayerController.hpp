@@ -17,6 +17,7 @@ class GameManager;
 class BagController;
 class PlayerMovement;
 class PlayerAnimController;
+class WoodPlacer;
 
 // The root of the character. It coordinates the character's parts at the moments that involve
 // them all (a level load, the start of play, the two ways of losing, the finish line and the
@@ -64,6 +65,7 @@ private:
     engine::Ref<BagController> _bagController;
     engine::Ref<PlayerMovement> _playerMovement;
     engine::Ref<PlayerAnimController> _playerAnimController;
+    engine::Ref<WoodPlacer> _woodPlacer;
     // Played once for every axe exchanged for wood at the finish line.
     engine::Ref<engine::ParticleSystem> _upgradeParticle;
 

@@ -223,10 +223,11 @@ TEST_F(ShippedCharacterTest, RandomSteeringReachesEveryFinishLineWithinTheTrack)
         engine_ = std::make_unique<engine::Engine>();
         engine_->SetPointerSource(pointer_);
         Load(level);
-        if (LevelHasTreesOrWater())
-            continue;  // it needs chopping or bridging, not only steering
         UseRandomInput();
         StartPlay();
+        // The level is in place once the first frames have run.
+        if (LevelHasTreesOrWater())
+            continue;  // it needs chopping or bridging, not only steering
         bool steered = false;
         for (int frame = 0; frame < 60 * 60 && game->CurrentGameState() == GameState::Started;
              ++frame) {

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/Registry.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/tween/Tween.hpp"
+
+namespace Quorvel {
+
+class PlayerController;
+class PlayerMovement;
+class GravityController;
+class PlayerAnimController;
+class ScoreManager;
+class GameManager;
+class CameraFollower;
+class LevelManager;
+
+// Lays the carried wood down as a bridge while the character is over water. It sits on the
+// character's object, whose direct child carries the collider tagged "Player"; the water holes
+// and the bonus gates find it there. Over water the character is held at walking height with its
+// own gravity off and gets a plank for every `_distanceThreshold` of forward travel, each paid with
+// one wood and one piece off the stack. Out of wood it hops and falls: below y = -3 it sinks and
+// the level is lost a second later, unless a bonus gate was entered, in which case the bonus run
+// ends on that gate.
+class WoodPlacer : public engine::MonoBehaviour {
+public:
+    static void Reflect(engine::TypeBuilder<WoodPlacer>& t);
+
+    // Planks laid outside the bonus run are gone this long after they were laid.
+    static constexpr float PlankLifetime = 5.0f;
+    // Below this height the character has sunk (or, in the bonus run, ends on its last gate).
+    static constexpr float SinkHeight = -3.0f;
+    // Inside a gate, a fall ends on that gate once it drops below this height.
+    static constexpr float GateCatchHeight = -0.5f;
+    static constexpr float HopSpeed = 11.0f;
+    static constexpr float WalkingHapticInterval = 0.15f;
+    static constexpr float GameOverDelay = 1.0f;
+
+    // The bridge builder of the character whose collider this is: the one on the parent of a
+    // collider tagged "Player". None for any other collider.
+    static WoodPlacer* OfPlayerCollider(engine::Collider* collider);
+
+    bool IsOnMultiplier() const { return _isOnMultiplier; }
+    // Entering a gate (true) or leaving it (false). Leaving resumes the bridge at once, or makes
+    // the character fall when no wood is left.
+    void SetIsOnMultiplier(bool value);
+    void SetMultiplier(engine::Transform* multiplier);
+
+    // The character entered a water hole.
+    void StartPlacingWood();
+    // Every physics step inside a water hole.
+    void PlaceWood();
+    // The character left a water hole.
+    void ExitPlacingWood();
+    void Reset();
+
+    void Start() override;
+    void FixedUpdate() override;
+
+    bool HasPlacedWood() const { return _hasPlacedWood; }
+    bool IsFalling() const { return _isFalling; }
+    bool HasJumped() const { return _hasJumped; }
+    bool HasSinked() const { return _hasSinked; }
+    bool IsFinishedBonusLevel() const { return _isFinishedBonusLevel; }
+    engine::Transform* Multiplier() const { return _multiplier.get(); }
+    float DistanceThreshold() const { return _distanceThreshold; }
+
+    engine::Ref<engine::GameObject> _woodBrigdePrefab;
+    engine::Ref<PlayerController> _playerController;
+    engine::Ref<engine::Transform> _woodToPlaceTransform;
+    engine::Ref<PlayerMovement> _playerMovement;
+    engine::Ref<engine::Rigidbody> _rigidbody;
+    engine::Ref<GravityController> _gravityController;
+    engine::Ref<PlayerAnimController> _playerAnimController;
+    float _distanceThreshold = 0.25f;
+
+private:
+    // Locks (or frees) the body's height; locking also puts it at y = 0.
+    void SetFreezeRotationEnabled(bool isEnabled);
+    void SetGravityEnabled(bool isEnabled);
+    void PlaceWoodStarted();
+    void PlaceSingleWood();
+    void OnWalkingOnPlacedWood();
+    void OnFalling();
+    void GetSinked();
+    void AttachToLastMultiplier();
+
+    engine::Ref<engine::Transform> _multiplier;
+    engine::Ref<ScoreManager> _scoreManager;
+    engine::Ref<GameManager> _gameManager;
+    engine::Ref<CameraFollower> _cameraFollower;
+    engine::Ref<LevelManager> _levelManager;
+    engine::tween::Tween _delayedTween;
+    engine::Vector3 _prevPosition;
+    engine::Vector3 _prevWoodPlacePosition;
+    float _distanceTraveled = 0.0f;
+    float _woodPlacePosY = 0.0f;
+    float _elapsedTime = 0.0f;
+    bool _hasPlacedWood = false;
+    bool _isFalling = false;
+    bool _hasJumped = false;
+    bool _hasSinked = false;
+    bool _isOnMultiplier = false;
+    bool _isFinishedBonusLevel = false;
+};
+
+}  // namespace Quorvel
