@@ -53,7 +53,9 @@ Engine::~Engine() {
     templates_.clear();
     assets_.clear();
     systemsByType_.clear();
+    joiningSystems_.clear();
     systems_.clear();
+    leavingSystems_.clear();
     if (g_current == this)
         g_current = previous_;
     // `scope` restores the engine that was current when the destructor began, unless it was us.
@@ -82,9 +84,40 @@ void Engine::AddSystem(std::type_index type, std::unique_ptr<EngineSystem> syste
     if (systemsByType_.count(type))
         throw std::logic_error("engine: system added twice");
     systemsByType_[type] = system.get();
-    systems_.push_back(std::move(system));
+    // The first tween or collider is often made inside another system's callback: the new
+    // system waits until no phase walks the list, then takes part from the next phase.
+    joiningSystems_.push_back(std::move(system));
+    JoinSystems();
+}
+
+void Engine::JoinSystems() {
+    if (systemWalks_ > 0)
+        return;
+    leavingSystems_.clear();
+    std::erase(systems_, nullptr);
+    if (joiningSystems_.empty())
+        return;
+    for (auto& s : joiningSystems_)
+        systems_.push_back(std::move(s));
+    joiningSystems_.clear();
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
+}
+
+template <class F>
+void Engine::ForEachSystem(F&& call) {
+    JoinSystems();
+    ++systemWalks_;
+    struct WalkEnd {
+        Engine& e;
+        ~WalkEnd() {
+            --e.systemWalks_;
+            e.JoinSystems();
+        }
+    } end{*this};
+    for (size_t i = 0; i < systems_.size(); ++i)
+        if (EngineSystem* s = systems_[i].get())
+            call(*s);
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
@@ -93,7 +126,13 @@ void Engine::RemoveSystem(EngineSystem* system) {
             systemsByType_.erase(it);
             break;
         }
-    std::erase_if(systems_, [system](const auto& s) { return s.get() == system; });
+    // A system may remove itself from inside its own hook: it is freed once the walk is over.
+    for (auto* list : {&systems_, &joiningSystems_})
+        for (auto& s : *list)
+            if (s.get() == system)
+                leavingSystems_.push_back(std::move(s));
+    std::erase(joiningSystems_, nullptr);
+    JoinSystems();
 }
 
 // --- the frame --------------------------------------------------------------------------------
@@ -131,10 +170,8 @@ void Engine::Frame(float dt) {
 
     // 1-2. Input and UI.
     PollInput();
-    for (auto& s : systems_)
-        s->OnInput();
-    for (auto& s : systems_)
-        s->OnUI();
+    ForEachSystem([](EngineSystem& s) { s.OnInput(); });
+    ForEachSystem([](EngineSystem& s) { s.OnUI(); });
 
     // 3. Starts.
     RunPendingStarts();
@@ -154,8 +191,7 @@ void Engine::Frame(float dt) {
             if (c && c->started_ && c->IsActiveAndEnabled())
                 c->FixedUpdate();
         }
-        for (auto& s : systems_)
-            s->OnFixedStep(t.fixedDeltaTime);
+        ForEachSystem([&t](EngineSystem& s) { s.OnFixedStep(t.fixedDeltaTime); });
         t.inFixedTimeStep = false;
         t.deltaTime = t.frameDeltaTime;
     }
@@ -171,10 +207,8 @@ void Engine::Frame(float dt) {
     RunRoutines(false);
 
     // 7-8. Tweens, animation.
-    for (auto& s : systems_)
-        s->OnTweens(t.deltaTime, t.unscaledDeltaTime);
-    for (auto& s : systems_)
-        s->OnAnimation(t.deltaTime);
+    ForEachSystem([&t](EngineSystem& s) { s.OnTweens(t.deltaTime, t.unscaledDeltaTime); });
+    ForEachSystem([&t](EngineSystem& s) { s.OnAnimation(t.deltaTime); });
 
     // 9. LateUpdate.
     for (size_t i = 0; i < components_.size(); ++i) {
@@ -184,8 +218,7 @@ void Engine::Frame(float dt) {
     }
 
     // 10. Render, then end-of-frame routines.
-    for (auto& s : systems_)
-        s->OnRender();
+    ForEachSystem([](EngineSystem& s) { s.OnRender(); });
     inEndOfFrame_ = true;
     RunRoutines(true);
     inEndOfFrame_ = false;
@@ -594,8 +627,12 @@ void Engine::ProcessDestruction() {
 }
 
 void Engine::NotifyDestroyed(Object* object) {
-    for (auto& s : systems_)
-        s->OnObjectDestroyed(object);
+    // A system still joining may already hold the object (a collider made and destroyed in one
+    // callback), so it hears of it too.
+    ForEachSystem([object](EngineSystem& s) { s.OnObjectDestroyed(object); });
+    for (size_t i = 0; i < joiningSystems_.size(); ++i)
+        if (EngineSystem* s = joiningSystems_[i].get())
+            s->OnObjectDestroyed(object);
 }
 
 void Engine::DestroyNow(Object* object) {
@@ -624,10 +661,14 @@ void Engine::DestroyComponent(Component* c) {
         c->enabledCalled_ = false;
         c->OnDisable();
     }
-    if (auto* mb = dynamic_cast<MonoBehaviour*>(c))
+    auto* mb = dynamic_cast<MonoBehaviour*>(c);
+    if (mb)
         StopRoutinesOf(mb);
     if (c->awoken_)
         c->OnDestroy();
+    // Again: OnDisable or OnDestroy may have started routines on the way out.
+    if (mb)
+        StopRoutinesOf(mb);
     NotifyDestroyed(c);
     for (auto& p : components_)
         if (p == c)
@@ -685,6 +726,10 @@ void Engine::DestroyObjectTree(GameObject* root) {
         }
         NotifyDestroyed(o);
     }
+    // Routines started by OnDisable or OnDestroy on the way out end with their objects.
+    for (auto& r : routines_)
+        if (*r->alive && doomed.count(r->owner))
+            KillRoutine(*r);
     for (auto& p : components_)
         if (p && doomed.count(p))
             p = nullptr;

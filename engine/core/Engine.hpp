@@ -183,6 +183,9 @@ private:
     };
 
     void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
+    template <class F>
+    void ForEachSystem(F&& call);
+    void JoinSystems();
     GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
     GameObject* InstantiateImpl(const GameObject* original, Transform* parent,
                                 const Vector3* position, const Quaternion* rotation);
@@ -209,7 +212,11 @@ private:
     int screenWidth_ = 540;
     int screenHeight_ = 960;
 
-    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;  // by order; what the phases walk
+    // Added or removed while a phase walks the systems: they join (or go) once no walk runs.
+    std::vector<std::unique_ptr<EngineSystem>> joiningSystems_;
+    std::vector<std::unique_ptr<EngineSystem>> leavingSystems_;
+    int systemWalks_ = 0;
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
 
     std::vector<std::unique_ptr<GameObject>> objects_;    // scene objects, creation order

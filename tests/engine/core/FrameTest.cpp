@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "EngineFixture.hpp"
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Time.hpp"
@@ -198,4 +201,87 @@ TEST_F(FrameTest, FrameCallsReachMonoBehavioursNotTheEnginesOwnComponents) {
     Step(2, 0.02f);
     EXPECT_EQ(side->calls, 1) << "Start still runs once";
     EXPECT_EQ(game->fixedCount, 2);
+}
+
+namespace {
+const Strings kSystemPhases = {"input", "ui", "physics", "tweens", "animation", "render"};
+
+// Writes "<name> <phase>" for each hook; optionally adds a system of its own (as a trigger
+// callback making the first tween does) or removes itself, in one chosen phase.
+struct HookLog : EngineSystem {
+    Engine* engine = nullptr;
+    std::string name;
+    std::string addIn, removeIn;
+    int order_ = 0;
+    std::function<void()> onAdd;
+    void Hook(const std::string& phase) {
+        g_log.push_back(name + " " + phase);
+        if (phase == addIn && onAdd)
+            std::exchange(onAdd, {})();
+        if (phase == removeIn)
+            engine->RemoveSystem(this);  // the last thing this call does with `this`
+    }
+    void OnInput() override { Hook("input"); }
+    void OnUI() override { Hook("ui"); }
+    void OnFixedStep(float) override { Hook("physics"); }
+    void OnTweens(float, float) override { Hook("tweens"); }
+    void OnAnimation(float) override { Hook("animation"); }
+    void OnRender() override { Hook("render"); }
+    int order() const override { return order_; }
+};
+// Sorts before the others, so it lands under a walk in progress.
+struct Joiner : HookLog {
+    Joiner() { order_ = -1; }
+};
+struct Other : HookLog {};
+template <int>
+struct Filler : EngineSystem {};
+}  // namespace
+
+TEST_F(FrameTest, ASystemAddedDuringAPhaseTakesPartFromTheNextPhase) {
+    for (size_t k = 0; k < kSystemPhases.size(); ++k) {
+        const std::string& phase = kSystemPhases[k];
+        g_log.clear();
+        Engine e;
+        // Room in the list, so a re-sort under the walk shows as a repeated or a skipped hook.
+        EngineSystem* fillers[] = {&e.AddSystem<Filler<1>>(), &e.AddSystem<Filler<2>>(),
+                                   &e.AddSystem<Filler<3>>()};
+        for (EngineSystem* f : fillers)
+            e.RemoveSystem(f);
+        auto& spawner = e.AddSystem<HookLog>();
+        spawner.name = "spawner";
+        spawner.addIn = phase;
+        spawner.onAdd = [&e] {
+            auto& j = e.AddSystem<Joiner>();
+            j.name = "joiner";
+            EXPECT_EQ(e.GetSystem<Joiner>(), &j) << "found at once";
+        };
+        auto& tail = e.AddSystem<Other>();
+        tail.name = "tail";
+        tail.order_ = 1;
+        e.Frame(0.02f);  // one physics step
+        Strings expected;
+        for (size_t i = 0; i < kSystemPhases.size(); ++i) {
+            if (i > k)
+                expected.push_back("joiner " + kSystemPhases[i]);
+            expected.push_back("spawner " + kSystemPhases[i]);
+            expected.push_back("tail " + kSystemPhases[i]);
+        }
+        EXPECT_EQ(g_log, expected) << "added during " << phase;
+    }
+}
+
+TEST_F(FrameTest, ASystemRemovedDuringAPhaseIsNotCalledAgainAndTheOthersAllAre) {
+    auto& first = engine().AddSystem<HookLog>();
+    first.engine = &engine();
+    first.name = "first";
+    first.removeIn = "tweens";
+    auto& second = engine().AddSystem<Other>();
+    second.name = "second";
+    Step(1, 0.02f);
+    const Strings expected = {"first input",      "second input",   "first ui",     "second ui",
+                              "first physics",    "second physics", "first tweens", "second tweens",
+                              "second animation", "second render"};
+    EXPECT_EQ(g_log, expected);
+    EXPECT_EQ(engine().GetSystem<HookLog>(), nullptr);
 }

@@ -193,3 +193,73 @@ TEST_F(RoutineTest, ExceptionsInRoutinesReachTheCaller) {
     Step();  // the engine goes on
     EXPECT_EQ(engine().runningRoutineCount(), 0u);
 }
+
+TEST_F(RoutineTest, RoutinesStartedWhileAnObjectGoesEndWithIt) {
+    struct Leaver : MonoBehaviour {
+        int* ticks = nullptr;
+        int* survivorTicks = nullptr;
+        MonoBehaviour* survivor = nullptr;
+        bool fromDisable = false;
+        static Routine Tick(int* ticks) {
+            for (;;) {
+                co_await WaitForNextFrame{};
+                ++*ticks;
+            }
+        }
+        void OnDisable() override {
+            if (fromDisable)
+                StartCoroutine(Tick(ticks));
+        }
+        void OnDestroy() override {
+            if (!fromDisable)
+                StartCoroutine(Tick(ticks));
+            // Started on an object that stays: that one goes on.
+            survivor->StartCoroutine(Tick(survivorTicks));
+        }
+    };
+    enum class How { Component, Object, Parent, Immediate };
+    const struct Case {
+        const char* name;
+        bool fromDisable;
+        How how;
+    } cases[] = {
+        {"OnDestroy, the component destroyed", false, How::Component},
+        {"OnDestroy, its object destroyed", false, How::Object},
+        {"OnDestroy, its parent destroyed", false, How::Parent},
+        {"OnDestroy, its object destroyed at once", false, How::Immediate},
+        {"OnDisable, the component destroyed", true, How::Component},
+        {"OnDisable, its parent destroyed", true, How::Parent},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        int ticks = 0, survivorTicks = 0;
+        GameObject* parent = e.CreateGameObject("Parent");
+        GameObject* child = e.CreateGameObject("Child", parent->transform());
+        auto* leaver = child->AddComponent<Leaver>();
+        leaver->ticks = &ticks;
+        leaver->survivorTicks = &survivorTicks;
+        leaver->survivor = e.CreateGameObject("Survivor")->AddComponent<Waiter>();
+        leaver->fromDisable = c.fromDisable;
+        e.Frame(0.02f);
+        switch (c.how) {
+            case How::Component:
+                e.Destroy(leaver);
+                break;
+            case How::Object:
+                e.Destroy(child);
+                break;
+            case How::Parent:
+                e.Destroy(parent);
+                break;
+            case How::Immediate:
+                e.DestroyImmediate(child);
+                break;
+        }
+        for (int i = 0; i < 3; ++i)
+            e.Frame(0.02f);
+        EXPECT_EQ(ticks, 0) << c.name;
+        // A deferred destroy happens at the end of the first of those frames.
+        EXPECT_EQ(survivorTicks, c.how == How::Immediate ? 3 : 2) << c.name;
+        EXPECT_EQ(e.runningRoutineCount(), 1u) << c.name;
+    }
+}
