@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/player/AutoplayPlanner.hpp"
+
+namespace Quorvel {
+namespace {
+
+using Kind = AutoplayObstacle::Kind;
+
+AutoplayObstacle Tree(float x, float z, int pieces, int wood) {
+    return {Kind::Tree, x - 0.4f, x + 0.4f, z, z + 0.8f, pieces, wood};
+}
+
+AutoplayObstacle Axe(float x, float z) {
+    return {Kind::Axe, x - 0.3f, x + 0.3f, z - 0.3f, z + 0.3f, 0, 0};
+}
+
+// Water across the whole track.
+AutoplayObstacle Water(float z, float length) {
+    return {Kind::Water, -3.0f, 3.0f, z, z + length, 0, 0};
+}
+
+// Runs the character along the track the way the game moves it: forward at a constant speed,
+// sideways toward the plan's lane at a limited speed, replanning every tenth of a second. Trees,
+// pickups and water act on the load as the character reaches them.
+struct Drive {
+    bool failed = false;
+    AutoplayState end;
+};
+
+Drive DriveThrough(const AutoplayPlanner& planner, AutoplayState state,
+                   std::vector<AutoplayObstacle> track, float untilZ) {
+    const float dt = 1.0f / 60.0f, forward = 5.0f, sideways = 2.5f;
+    const float half = planner.Settings().halfWidth - 0.1f;
+    std::vector<bool> used(track.size(), false);
+    AutoplayPlanner::Plan plan;
+    for (int frame = 0; state.z < untilZ; ++frame) {
+        if (frame % 6 == 0)
+            plan = planner.Choose(state, track);
+        const float dx = plan.targetX - state.x;
+        state.x += std::clamp(dx, -sideways * dt, sideways * dt);
+        const float z0 = state.z;
+        state.z += forward * dt;
+        for (size_t i = 0; i < track.size(); ++i) {
+            const AutoplayObstacle& o = track[i];
+            if (!(state.x - half < o.xMax && o.xMin < state.x + half))
+                continue;
+            if (o.kind == Kind::Water) {
+                // A plank for every quarter unit over the water.
+                const int before =
+                    static_cast<int>(std::floor(std::max(0.0f, z0 - o.zMin) / 0.25f));
+                const int after = static_cast<int>(
+                    std::floor(std::max(0.0f, std::min(state.z, o.zMax) - o.zMin) / 0.25f));
+                state.wood -= std::max(0, after - before);
+                if (state.wood < 0)
+                    return {true, state};
+                continue;
+            }
+            if (used[i] || state.z < o.zMin)
+                continue;
+            used[i] = true;
+            if (o.kind == Kind::Axe) {
+                ++state.axes;
+            } else {
+                if (state.axes < o.pieces)
+                    return {true, state};
+                state.axes -= o.pieces;
+                state.wood += o.wood;
+            }
+            track[i].xMin = track[i].xMax = 100.0f;  // gone from the track
+        }
+    }
+    return {false, state};
+}
+
+TEST(AutoplayPlanner, AnEmptyTrackKeepsTheLaneItIsIn) {
+    const AutoplayPlanner planner;
+    const AutoplayPlanner::Plan plan = planner.Choose({0.75f, 0.0f, 0, 0}, {});
+    EXPECT_TRUE(plan.safe);
+    EXPECT_FLOAT_EQ(plan.targetX, 0.75f);
+}
+
+TEST(AutoplayPlanner, ChopsATreeOnlyWithAnAxeForEveryPiece) {
+    const AutoplayPlanner planner;
+    const std::vector<AutoplayObstacle> track{Tree(0.0f, 6.0f, 3, 15)};
+    struct Case {
+        int axes;
+        int woodAfter;
+        int axesAfter;
+    };
+    // Three axes for three pieces: the 15 wood beat keeping the axes (12 at the finish). Two
+    // axes would break the hand on the third blow, so the tree is passed by.
+    for (const Case& c : {Case{0, 0, 0}, Case{2, 0, 2}, Case{3, 15, 0}, Case{5, 15, 2}}) {
+        const Drive drive = DriveThrough(planner, {0.0f, 0.0f, c.axes, 0}, track, 12.0f);
+        EXPECT_FALSE(drive.failed) << c.axes << " axes";
+        EXPECT_EQ(drive.end.wood, c.woodAfter) << c.axes << " axes";
+        EXPECT_EQ(drive.end.axes, c.axesAfter) << c.axes << " axes";
+    }
+}
+
+TEST(AutoplayPlanner, FetchesAnAxeForTheWoodTheWaterAheadNeeds) {
+    const AutoplayPlanner planner;
+    // Two units of water cost eight planks; the only wood is a tree on the right, and the only
+    // axe to chop it with lies on the left before it.
+    const std::vector<AutoplayObstacle> track{Axe(-1.5f, 5.0f), Tree(1.5f, 14.0f, 1, 10),
+                                              Water(24.0f, 2.0f)};
+    const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 0, 0}, track);
+    EXPECT_TRUE(plan.safe);
+    const Drive drive = DriveThrough(planner, {0.0f, 0.0f, 0, 0}, track, 30.0f);
+    EXPECT_FALSE(drive.failed);
+    EXPECT_EQ(drive.end.wood, 2);
+}
+
+TEST(AutoplayPlanner, SaysSoWhenNoLineGetsAcrossTheWater) {
+    const AutoplayPlanner planner;
+    const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 0, 3}, {Water(5.0f, 3.0f)});
+    EXPECT_FALSE(plan.safe);
+}
+
+TEST(AutoplayPlanner, IgnoresWhatLiesPastTheFinishLine) {
+    AutoplayPlanner planner;
+    planner.SetEndZ(10.0f);
+    const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 0, 0}, {Water(12.0f, 5.0f)});
+    EXPECT_TRUE(plan.safe);
+}
+
+TEST(AutoplayPlanner, AWallWithOneGapIsPassedThroughTheGap) {
+    const AutoplayPlanner planner;
+    std::vector<AutoplayObstacle> wall;
+    for (float x : {-1.5f, -0.5f, 0.5f})
+        wall.push_back(Tree(x, 8.0f, 2, 10));
+    const Drive drive = DriveThrough(planner, {-1.5f, 0.0f, 0, 0}, wall, 12.0f);
+    EXPECT_FALSE(drive.failed);
+    EXPECT_GT(drive.end.x, 1.0f);
+}
+
+}  // namespace
+}  // namespace Quorvel
