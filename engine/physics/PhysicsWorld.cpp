@@ -89,6 +89,14 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& c) {
 
 namespace physics_detail {
 
+bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
+    if (a->getUserIndex() != kColliderObject || b->getUserIndex() != kColliderObject)
+        return true;
+    const auto* ca = static_cast<const ColliderRecord*>(a->getUserPointer());
+    const auto* cb = static_cast<const ColliderRecord*>(b->getUserPointer());
+    return ca->world->LayersCollide(ca->layer, cb->layer);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
         (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
@@ -106,6 +114,9 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 // --- Impl: setup --------------------------------------------------------------------------
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
+    // A body's group and mask join its colliders' layers; these sort out its children.
+    gCompoundChildShapePairCallback = &physics_detail::ChildShapesCollide;
+    gCompoundCompoundChildShapePairCallback = &physics_detail::ChildShapesCollide;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setGravity(ToBt(gravity));
     // Moved static colliders get their boxes updated when they move; the rest is Bullet's.
@@ -159,10 +170,19 @@ void PhysicsWorld::Impl::SyncSettings() {
 
 // --- Impl: bodies -------------------------------------------------------------------------
 
-int PhysicsWorld::Impl::BodyLayer(const BodyRecord& b) const {
-    const GameObject* go =
-        b.solids.empty() ? b.rb->gameObject() : b.solids[0]->collider->gameObject();
-    return std::clamp(go->layer(), 0, 31);
+int PhysicsWorld::Impl::LayerOf(const Collider* c) {
+    return std::clamp(c->gameObject()->layer(), 0, 31);
+}
+
+void PhysicsWorld::Impl::AddToWorld(BodyRecord& b) {
+    int group = 0;
+    int mask = 0;
+    for (const ColliderRecord* c : b.solids) {
+        group |= GroupOf(c->layer);
+        mask |= MaskOf(c->layer);
+    }
+    world.addRigidBody(b.body.get(), group, mask);
+    b.inWorld = true;
 }
 
 void PhysicsWorld::Impl::CacheLocalPose(BodyRecord& b) {
@@ -308,11 +328,7 @@ void PhysicsWorld::Impl::Readd(BodyRecord& b) {
         return;
     WakeTouching(b.body.get());
     world.removeRigidBody(b.body.get());
-    b.layer = BodyLayer(b);
-    if (b.solids.empty())
-        world.addRigidBody(b.body.get(), 0, 0);
-    else
-        world.addRigidBody(b.body.get(), GroupOf(b.layer), MaskOf(b.layer));
+    AddToWorld(b);
     if (!b.rb->isKinematic_)
         b.body->activate(true);
 }
@@ -338,12 +354,7 @@ void PhysicsWorld::Impl::Rebuild(BodyRecord& b) {
                                                : compound.get());
     b.compound = std::move(compound);
     ApplyMass(b);
-    b.layer = BodyLayer(b);
-    b.inWorld = true;
-    if (b.solids.empty())
-        world.addRigidBody(b.body.get(), 0, 0);
-    else
-        world.addRigidBody(b.body.get(), GroupOf(b.layer), MaskOf(b.layer));
+    AddToWorld(b);
     b.shapeDirty = false;
 }
 
@@ -431,7 +442,6 @@ void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
     obj->setInterpolationWorldTransform(obj->getWorldTransform());
     c.pushedPosition = p;
     c.pushedRotation = q;
-    c.layer = std::clamp(c.collider->gameObject()->layer(), 0, 31);
     // Triggers keep looking for sleeping bodies; static solids sleep like static bodies do.
     if (c.collider->isTrigger() || c.body)
         obj->forceActivationState(DISABLE_DEACTIVATION);
@@ -443,8 +453,12 @@ void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
 
 void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
     c.parent = c.collider->transform()->parent();
-    if (!c.shape)
+    c.layer = LayerOf(c.collider);
+    if (!c.shape) {
         c.shape = BuildShape(*c.collider);
+        c.shape->setUserPointer(&c);
+        c.shape->setUserIndex(kColliderObject);
+    }
     if (c.body && !c.collider->isTrigger()) {
         c.body->solids.push_back(&c);
         // At once: mass and inertia come from the shape, and forces may follow right away.
@@ -539,7 +553,13 @@ void PhysicsWorld::Impl::PushPoses() {
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
         b.velocityBefore = FromBt(b.body->getLinearVelocity());
-        if (BodyLayer(b) != b.layer)
+        bool relayered = false;
+        for (ColliderRecord* c : b.solids) {
+            const int layer = LayerOf(c->collider);
+            relayered |= layer != c->layer;
+            c->layer = layer;
+        }
+        if (relayered)
             Readd(b);
         Transform* t = b.rb->transform();
         if (b.rb->isKinematic_) {
@@ -584,7 +604,7 @@ void PhysicsWorld::Impl::PushPoses() {
         ColliderRecord& c = *cp;
         if (!c.object)
             continue;
-        const int layer = std::clamp(c.collider->gameObject()->layer(), 0, 31);
+        const int layer = LayerOf(c.collider);
         if (layer != c.layer) {
             WakeTouching(c.object.get());
             world.removeCollisionObject(c.object.get());
@@ -595,6 +615,9 @@ void PhysicsWorld::Impl::PushPoses() {
         Quaternion q;
         ColliderPose(c, p, q);
         if (p != c.pushedPosition || q != c.pushedRotation) {
+            // Whatever sleeps on a moved support wakes, or it would hang in the air.
+            if (!c.body && !c.collider->isTrigger())
+                WakeTouching(c.object.get());
             c.object->setWorldTransform(MakeTransform(p, q));
             c.pushedPosition = p;
             c.pushedRotation = q;
@@ -706,6 +729,9 @@ void PhysicsWorld::Impl::GatherPairs() {
             return c->object ? c->object.get() : c->body->body.get();
         };
         if (!sideObject(p.a)->isActive() && !sideObject(p.b)->isActive()) {
+            // Asleep, the pair still touches as it did when it was last seen.
+            if (p.began)
+                events.push_back({EventKind::Stay, p.trigger, p.key, p.a, p.b});
             ++i;
             continue;
         }
@@ -942,9 +968,14 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         : ClosestRayResultCallback(from, to), layerMask(mask), triggers(hitTriggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (proxy->m_collisionFilterGroup == 0)
+        // Nothing on the asked layers (a body's group joins its colliders' layers) is left out
+        // before any shape is tested: a probe never tests its own body.
+        if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & layerMask) == 0)
             return false;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!triggers && object->getUserIndex() == kColliderObject &&
+            static_cast<const ColliderRecord*>(object->getUserPointer())->collider->isTrigger())
+            return false;
         const btCollisionShape* shape = object->getCollisionShape();
         const btTransform& pose = object->getWorldTransform();
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {

@@ -2,6 +2,8 @@
 
 // Internal to engine/physics: the Bullet side of bodies and colliders.
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
@@ -48,7 +50,7 @@ struct ColliderRecord {
     // Its own object in the world: static colliders and every trigger. Solid colliders of a
     // body are children of the body's compound shape instead.
     std::unique_ptr<btCollisionObject> object;
-    int layer = 0;                      // the layer its object was added with
+    int layer = 0;                      // its object's layer when last seen
     const Transform* parent = nullptr;  // its transform's parent when it joined its body
     Vector3 pushedPosition;
     Quaternion pushedRotation;
@@ -65,7 +67,6 @@ struct BodyRecord {
     bool shapeDirty = true;
     bool inWorld = false;
     bool wasActive = true;
-    int layer = 0;
     // The transform's pose as last written or read, to notice when the game moves it.
     Vector3 localPosition;
     Quaternion localRotation;
@@ -79,6 +80,9 @@ struct BodyRecord {
     Quaternion moveRotation;
     bool alive = true;
 };
+
+// Compound children: whether two colliders' layers meet.
+bool ChildShapesCollide(const btCollisionShape* a, const btCollisionShape* b);
 
 // Broadphase filter: layer matrix through the groups and masks, never two static colliders,
 // never a body against its own triggers.
@@ -149,6 +153,11 @@ struct PhysicsWorld::Impl {
     void Bind(Engine& e);
     int GroupOf(int layer) const { return static_cast<int>(1u << layer); }
     int MaskOf(int layer) const { return static_cast<int>(matrix[static_cast<size_t>(layer)]); }
+    bool LayersCollide(int a, int b) const {
+        return (matrix[static_cast<size_t>(a)] & (1u << b)) != 0 &&
+               (matrix[static_cast<size_t>(b)] & (1u << a)) != 0;
+    }
+    static int LayerOf(const Collider* c);
 
     // Bodies.
     BodyRecord* AddBody(Rigidbody* rb);
@@ -160,7 +169,8 @@ struct PhysicsWorld::Impl {
     void ApplyDamping(BodyRecord& b);
     void Readd(BodyRecord& b);
     void Teleport(BodyRecord& b, const Vector3& p, const Quaternion& q);
-    int BodyLayer(const BodyRecord& b) const;
+    // Into Bullet with its colliders' layers joined as group and mask.
+    void AddToWorld(BodyRecord& b);
     void CacheLocalPose(BodyRecord& b);
 
     // Colliders.

@@ -156,23 +156,49 @@ TEST_F(ColumnTest, ACutPieceThrownOutOfTheColumnLetsTheOthersDrop) {
         EXPECT_NEAR(pieces[i]->transform()->position().y, kPiece * (i - 0.5f), 0.015f) << i;
 }
 
-TEST_F(BodyTest, ASleepingBodyFloatsUntilWokenOnceItsSupportIsGone) {
-    GameObject* support = Box("Support", {0, 0, 0}, {2, 1, 2});
-    GameObject* bush = Box("Bush", {0, 1.0f, 0}, Vector3::one());
-    Rigidbody* rb = Body(bush);
-    StepPhysicsSeconds(4.0f);
-    ASSERT_TRUE(rb->IsSleeping());
-    const float restY = bush->transform()->position().y;
+TEST_F(BodyTest, ASleepingBodyWakesAndFallsOnceItsSupportMovesOrGoes) {
+    // However the support leaves, the bush must wake or it floats in the air. Moved away, the
+    // pair ends with an exit; disabled or destroyed, it ends silently.
+    struct Case {
+        const char* name;
+        void (*remove)(Engine&, GameObject*);
+        bool exits;
+        bool destroys;
+    };
+    const Case cases[] = {
+        {"moved by its transform",
+         [](Engine&, GameObject* s) {
+             s->transform()->SetPosition({0, -20, 0});
+         },
+         true, false},
+        {"collider disabled",
+         [](Engine&, GameObject* s) { s->GetComponent<Collider>()->SetEnabled(false); }, false,
+         false},
+        {"object deactivated", [](Engine&, GameObject* s) { s->SetActive(false); }, false, false},
+        {"object destroyed", [](Engine& e, GameObject* s) { e.DestroyImmediate(s); }, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* support = Box("Support", {0, 0, 0}, {2, 1, 2});
+        GameObject* bush = Box("Bush", {0, 1.0f, 0}, Vector3::one());
+        Rigidbody* rb = Body(bush);
+        Recorder* heard = Listen(bush);
+        StepPhysicsSeconds(4.0f);
+        ASSERT_TRUE(rb->IsSleeping());
+        const float restY = bush->transform()->position().y;
+        heard->Take();
 
-    support->transform()->SetPosition({0, -20, 0});  // a static collider moved away
-    StepPhysicsSeconds(0.5f);
-    EXPECT_TRUE(rb->IsSleeping());
-    EXPECT_FLOAT_EQ(bush->transform()->position().y, restY);
-
-    rb->WakeUp();
-    EXPECT_FALSE(rb->IsSleeping());
-    StepPhysicsSeconds(0.5f);
-    EXPECT_LT(bush->transform()->position().y, restY - 0.5f);
+        c.remove(engine(), support);
+        StepPhysics();
+        EXPECT_FALSE(rb->IsSleeping());
+        EXPECT_EQ(heard->Take(), c.exits ? Log{"CollisionExit Support"} : Log{});
+        StepPhysicsSeconds(0.5f);
+        EXPECT_LT(bush->transform()->position().y, restY - 0.5f);
+        EXPECT_EQ(heard->Take(), Log{});
+        engine().DestroyImmediate(bush);
+        if (!c.destroys)
+            engine().DestroyImmediate(support);
+    }
 }
 
 TEST_F(BodyTest, KinematicBodyFollowsMovePositionAndPushesDynamicOnes) {

@@ -306,5 +306,90 @@ TEST_F(CallbackTest, AChildTriggerTravelsWithItsBody) {
     EXPECT_TRUE(playerHeard);
 }
 
+TEST_F(CallbackTest, ARestingPairHearsStayOnEveryStepWhileTheBodySleeps) {
+    GameObject* ground = Ground();
+    Recorder* groundLog = Listen(ground);
+    GameObject* bush = Box("Bush", {0, 0.5f, 0}, Vector3::one());
+    Rigidbody* rb = Body(bush);
+    Recorder* bushLog = Listen(bush);
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+    bushLog->Take();
+    groundLog->Take();
+    bushLog->collisions.clear();
+
+    StepPhysics(3);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(bushLog->Take(), Log(3, "CollisionStay Ground"));
+    EXPECT_EQ(groundLog->Take(), Log(3, "CollisionStay Bush"));
+    ASSERT_EQ(bushLog->collisions.size(), 3u);
+    ASSERT_GT(bushLog->collisions.back().contactCount(), 0);
+    EXPECT_NEAR(bushLog->collisions.back().GetContact(0).normal.y, 1.0f, 1e-3f);
+
+    // Two sleeping bodies stacked: their own pair keeps reporting too.
+    GameObject* top = Box("Top", {3, 1.5f, 0}, Vector3::one());
+    Rigidbody* topBody = Body(top);
+    GameObject* bottom = Box("Bottom", {3, 0.5f, 0}, Vector3::one());
+    Body(bottom);
+    Recorder* topLog = Listen(top);
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(topBody->IsSleeping());
+    topLog->Take();
+    StepPhysics(2);
+    EXPECT_EQ(topLog->Take(), Log(2, "CollisionStay Bottom"));
+}
+
+// A body made of two children on different layers: each child meets the world by its own layer.
+TEST_F(CallbackTest, EachColliderOfABodyFollowsItsOwnLayer) {
+    const int ghost = Layer("Ghost", 9);
+    const int floorLayer = Layer("Floor", 8);
+    engine().settings().SetLayersCollide(ghost, floorLayer, false);
+    for (bool ghostFirst : {true, false}) {
+        SCOPED_TRACE(ghostFirst ? "ghost child first" : "solid child first");
+        GameObject* floor = Box("Floor", {0, -0.5f, 0}, {40, 1, 40});
+        floor->SetLayer(floorLayer);
+        // Triggers on the floor's layer, each around one child's place only.
+        GameObject* leftGate = Box("LeftGate", {-2, 1.5f, 0}, {1.5f, 1, 1.5f}, true);
+        leftGate->SetLayer(floorLayer);
+        Recorder* leftLog = Listen(leftGate);
+        GameObject* rightGate = Box("RightGate", {2, 1.5f, 0}, {1.5f, 1, 1.5f}, true);
+        rightGate->SetLayer(floorLayer);
+        Recorder* rightLog = Listen(rightGate);
+
+        GameObject* body = Make("Body");
+        body->transform()->SetPosition({0, 1.5f, 0});
+        GameObject* first =
+            Box(ghostFirst ? "Ghost" : "Solid", {ghostFirst ? -2.0f : 2.0f, 1.5f, 0},
+                Vector3::one(), false, body->transform());
+        GameObject* second =
+            Box(ghostFirst ? "Solid" : "Ghost", {ghostFirst ? 2.0f : -2.0f, 1.5f, 0},
+                Vector3::one(), false, body->transform());
+        (ghostFirst ? first : second)->SetLayer(ghost);
+        Rigidbody* rb = Body(body, 1.0f, false);
+        rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+
+        StepPhysics();
+        // The ghost child (left) passes unseen; the solid one (right) is seen.
+        EXPECT_EQ(leftLog->Take(), Log{});
+        EXPECT_EQ(rightLog->Take(), (Log{"TriggerEnter Solid", "TriggerStay Solid"}));
+
+        RaycastHit hit;
+        EXPECT_FALSE(Physics::Raycast({-2, 5, 0}, Vector3::down(), hit, 10.0f,
+                                      LayerMask::GetMask({"Default"})));
+        ASSERT_TRUE(Physics::Raycast({-2, 5, 0}, Vector3::down(), hit, 10.0f,
+                                     LayerMask::GetMask({"Ghost"})));
+        EXPECT_EQ(hit.collider->gameObject()->name(), "Ghost");
+
+        // Falling, the body lands on its solid child; the ghost one would let it through.
+        rb->SetUseGravity(true);
+        StepPhysicsSeconds(2.0f);
+        EXPECT_NEAR(body->transform()->position().y, 0.5f, 0.02f);
+
+        for (GameObject* go : {body, floor, leftGate, rightGate})
+            engine().DestroyImmediate(go);
+        StepPhysics();
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
