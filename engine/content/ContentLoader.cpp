@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <typeindex>
 #include <unordered_map>
@@ -179,7 +180,8 @@ struct ContentLoader::Session {
         std::vector<std::string> dependencies;
     };
 
-    Session(Engine& e, std::vector<ContentError>& errs) : engine(e), errors(errs) {
+    Session(Engine& e, std::vector<ContentError>& errs, size_t limit)
+        : engine(e), errors(errs), maxObjects(limit) {
         settings = engine.settings();
     }
 
@@ -194,6 +196,12 @@ struct ContentLoader::Session {
     std::vector<TemplateFile> templateFiles;
     std::unordered_map<std::string, std::string> cycles;  // template name -> the cycle it is on
     GameObject* scene = nullptr;
+    // Objects this load may make, and has made so far: counted from the JSON before anything is
+    // made, so a few small files that instance each other many times over are refused up front.
+    size_t maxObjects;
+    uint64_t objectsPlanned = 0;
+    std::unordered_map<std::string, uint64_t> objectCounts;  // per template name
+    std::unordered_set<std::string> counting;                // names on the counting stack
 
     FileContext& NewFile(const std::string& rel) {
         files.push_back(std::make_unique<FileContext>(rel, errors));
@@ -214,6 +222,9 @@ struct ContentLoader::Session {
     void Guarded(FileContext& ctx, F&& f) {
         try {
             f();
+        } catch (const std::bad_alloc&) {
+            // Out of memory is not a content error: going on would only fail again further in.
+            throw;
         } catch (const std::exception& e) {
             ctx.Error(std::string("could not be read: ") + e.what());
         }
@@ -567,9 +578,128 @@ struct ContentLoader::Session {
         return order;
     }
 
+    // --- how many objects a load makes ----------------------------------------------------
+
+    static uint64_t SaturatingAdd(uint64_t a, uint64_t b) {
+        return a > kCountCap - b ? kCountCap : a + b;
+    }
+    static constexpr uint64_t kCountCap = uint64_t(1) << 62;
+
+    static uint64_t CountTree(const GameObject* root) {
+        uint64_t n = 1;
+        for (const Transform* child : root->transform()->children())
+            n = SaturatingAdd(n, CountTree(child->gameObject()));
+        return n;
+    }
+
+    // The objects one object or instance in the JSON makes, its children included.
+    uint64_t CountNode(const Json& node) {
+        if (!node.is_object())
+            return 0;
+        if (node.contains("instance"))
+            return node["instance"].is_string() ? TemplateCount(node["instance"].get<std::string>())
+                                                : 0;
+        uint64_t n = 1;
+        if (node.contains("children") && node["children"].is_array())
+            for (const Json& child : node["children"])
+                n = SaturatingAdd(n, CountNode(child));
+        return n;
+    }
+
+    const TemplateFile* FindTemplateFile(const std::string& name) const {
+        for (const TemplateFile& t : templateFiles)
+            if (t.name == name)
+                return &t;
+        return nullptr;
+    }
+
+    // Unknown templates and cycles count nothing here; they are errors of their own.
+    uint64_t TemplateCount(const std::string& name) {
+        if (auto it = objectCounts.find(name); it != objectCounts.end())
+            return it->second;
+        uint64_t n = 0;
+        if (const TemplateFile* t = FindTemplateFile(name)) {
+            if (!counting.insert(name).second)
+                return 0;
+            n = CountNode(t->json);
+            counting.erase(name);
+        } else if (const GameObject* existing = FindTemplate(name)) {
+            n = CountTree(existing);
+        }
+        objectCounts[name] = n;
+        return n;
+    }
+
+    // "Level holds 10 Block, Block holds 10 Brick": the instances that make `name` large, one
+    // template at a time down to the largest share.
+    std::string ExpansionChain(const std::string& name) {
+        std::string chain;
+        std::unordered_set<std::string> seen;
+        std::string at = name;
+        while (seen.insert(at).second) {
+            const TemplateFile* t = FindTemplateFile(at);
+            if (!t || t->dependencies.empty())
+                break;
+            std::unordered_map<std::string, uint64_t> times;
+            for (const std::string& dep : t->dependencies)
+                ++times[dep];
+            std::string largest;
+            uint64_t largestShare = 0;
+            for (const auto& [dep, count] : times) {
+                const uint64_t each = TemplateCount(dep);
+                const uint64_t share = each == 0                  ? 0
+                                       : count > kCountCap / each ? kCountCap
+                                                                  : count * each;
+                if (share > largestShare) {
+                    largestShare = share;
+                    largest = dep;
+                }
+            }
+            if (largest.empty())
+                break;
+            chain += (chain.empty() ? "" : ", ") + at + " holds " + std::to_string(times[largest]) +
+                     " " + largest;
+            at = largest;
+        }
+        return chain;
+    }
+
+    // Adds `count` objects to the load's plan; false, with an error naming what makes them, when
+    // that goes past the limit.
+    bool PlanObjects(FileContext& ctx, uint64_t count, const std::string& what,
+                     const std::string& chainFrom) {
+        if (SaturatingAdd(objectsPlanned, count) <= maxObjects) {
+            objectsPlanned += count;
+            return true;
+        }
+        const std::string chain = chainFrom.empty() ? std::string() : ExpansionChain(chainFrom);
+        const std::string amount =
+            count >= kCountCap ? "more than " + std::to_string(kCountCap) : std::to_string(count);
+        ctx.Error(what + " would make " + amount + " objects, past the loader's limit of " +
+                  std::to_string(maxObjects) + " for one load" +
+                  (objectsPlanned > 0
+                       ? " (" + std::to_string(objectsPlanned) + " made by the files before it)"
+                       : std::string()) +
+                  (chain.empty() ? std::string() : ": " + chain));
+        return false;
+    }
+
     void BuildTemplates() {
-        for (size_t i : BuildOrder()) {
+        const std::vector<size_t> order = BuildOrder();
+        // Every template is counted before the first is made; past the limit nothing is made.
+        bool withinLimit = true;
+        for (size_t i : order) {
+            const TemplateFile& t = templateFiles[i];
+            withinLimit =
+                PlanObjects(*t.ctx, TemplateCount(t.name), "template " + Quoted(t.name), t.name) &&
+                withinLimit;
+        }
+        for (size_t i : order) {
             TemplateFile& t = templateFiles[i];
+            if (!withinLimit) {
+                t.json = Json();
+                continue;
+            }
             Guarded(*t.ctx, [&] { FillObject(t.root, t.json, *t.ctx); });
             // Resolved now, so a later template that instances this one copies them too.
             ResolveReferences(*t.ctx);
@@ -1018,6 +1148,20 @@ struct ContentLoader::Session {
                       std::string(objects.type_name()));
             return;
         }
+        uint64_t count = 0;
+        std::string chain;
+        uint64_t largest = 0;
+        for (const Json& o : objects) {
+            const uint64_t n = CountNode(o);
+            count = SaturatingAdd(count, n);
+            if (n > largest && o.is_object() && o.contains("instance") &&
+                o["instance"].is_string()) {
+                largest = n;
+                chain = o["instance"].get<std::string>();
+            }
+        }
+        if (!PlanObjects(ctx, count, "the scene", chain))
+            return;
         scene = engine.CreateTemplate("scene");
         ctx.root = scene;
         ctx.sceneRoots = true;
@@ -1083,52 +1227,59 @@ bool ContentLoader::Load(const fs::path& contentDir) {
         errors_.push_back({contentDir.string(), "", "the content folder does not exist"});
         return false;
     }
-    Session s(engine_, errors_);
-    auto relative = [&](const fs::path& p) {
-        return p.lexically_relative(contentDir).generic_string();
-    };
-    // Parses one file; the callback gets its context and JSON when it is sound JSON.
-    auto withFile = [&](const fs::path& p, auto&& use) {
-        FileContext& ctx = s.NewFile(relative(p));
-        std::string text;
-        if (!ReadText(p, text)) {
-            ctx.Error("cannot read the file");
-            return;
+    Session s(engine_, errors_, maxObjects_);
+    // Out of memory (or any other throw) leaves the engine as it was before passing on.
+    try {
+        auto relative = [&](const fs::path& p) {
+            return p.lexically_relative(contentDir).generic_string();
+        };
+        // Parses one file; the callback gets its context and JSON when it is sound JSON.
+        auto withFile = [&](const fs::path& p, auto&& use) {
+            FileContext& ctx = s.NewFile(relative(p));
+            std::string text;
+            if (!ReadText(p, text)) {
+                ctx.Error("cannot read the file");
+                return;
+            }
+            Json j;
+            if (s.Parse(ctx, text, j))
+                use(ctx, std::move(j));
+        };
+
+        const fs::path settingsFile = contentDir / "data" / "ProjectSettings.json";
+        if (fs::exists(settingsFile, ec))
+            withFile(settingsFile, [&](FileContext& ctx, Json j) { s.ReadSettings(ctx, j); });
+        for (const fs::path& p : JsonFiles(contentDir / "data", true)) {
+            if (p == settingsFile)
+                continue;
+            withFile(p, [&](FileContext& ctx, Json j) {
+                s.Guarded(ctx, [&] { s.ReadAssetFile(ctx, j); });
+            });
         }
-        Json j;
-        if (s.Parse(ctx, text, j))
-            use(ctx, std::move(j));
-    };
+        for (const char* folder : {"templates", "levels"})
+            for (const fs::path& p : JsonFiles(contentDir / folder, false))
+                withFile(p, [&](FileContext& ctx, Json j) { s.AddTemplate(ctx, std::move(j)); });
+        for (FileContext* data : s.dataFiles)
+            s.ResolveReferences(*data);
+        s.BuildTemplates();
+        const fs::path sceneFile = contentDir / "scene.json";
+        if (fs::exists(sceneFile, ec))
+            withFile(sceneFile, [&](FileContext& ctx, Json j) {
+                s.StageScene(ctx, j);
+                s.CheckRequiredTypes(ctx);
+            });
 
-    const fs::path settingsFile = contentDir / "data" / "ProjectSettings.json";
-    if (fs::exists(settingsFile, ec))
-        withFile(settingsFile, [&](FileContext& ctx, Json j) { s.ReadSettings(ctx, j); });
-    for (const fs::path& p : JsonFiles(contentDir / "data", true)) {
-        if (p == settingsFile)
-            continue;
-        withFile(
-            p, [&](FileContext& ctx, Json j) { s.Guarded(ctx, [&] { s.ReadAssetFile(ctx, j); }); });
-    }
-    for (const char* folder : {"templates", "levels"})
-        for (const fs::path& p : JsonFiles(contentDir / folder, false))
-            withFile(p, [&](FileContext& ctx, Json j) { s.AddTemplate(ctx, std::move(j)); });
-    for (FileContext* data : s.dataFiles)
-        s.ResolveReferences(*data);
-    s.BuildTemplates();
-    const fs::path sceneFile = contentDir / "scene.json";
-    if (fs::exists(sceneFile, ec))
-        withFile(sceneFile, [&](FileContext& ctx, Json j) {
-            s.StageScene(ctx, j);
-            s.CheckRequiredTypes(ctx);
-        });
-
-    if (!errors_.empty()) {
+        if (!errors_.empty()) {
+            s.Rollback();
+            return false;
+        }
+        s.Commit();
+        stagedScene_ = s.scene;
+        return true;
+    } catch (...) {
         s.Rollback();
-        return false;
+        throw;
     }
-    s.Commit();
-    stagedScene_ = s.scene;
-    return true;
 }
 
 std::vector<GameObject*> ContentLoader::LoadScene() {
@@ -1145,52 +1296,70 @@ std::vector<GameObject*> ContentLoader::LoadScene() {
 
 GameObject* ContentLoader::LoadTemplateFromString(std::string_view json, const std::string& file) {
     errors_.clear();
-    Session s(engine_, errors_);
-    FileContext& ctx = s.NewFile(file);
-    Json j;
-    if (s.Parse(ctx, json, j))
-        s.AddTemplate(ctx, std::move(j));
-    s.BuildTemplates();
-    if (!errors_.empty()) {
+    Session s(engine_, errors_, maxObjects_);
+    // Out of memory (or any other throw) leaves the engine as it was before passing on.
+    try {
+        FileContext& ctx = s.NewFile(file);
+        Json j;
+        if (s.Parse(ctx, json, j))
+            s.AddTemplate(ctx, std::move(j));
+        s.BuildTemplates();
+        if (!errors_.empty()) {
+            s.Rollback();
+            return nullptr;
+        }
+        s.Commit();
+        return s.templateRoots.empty() ? nullptr : s.templateRoots.front();
+    } catch (...) {
         s.Rollback();
-        return nullptr;
+        throw;
     }
-    s.Commit();
-    return s.templateRoots.empty() ? nullptr : s.templateRoots.front();
 }
 
 std::vector<GameObject*> ContentLoader::LoadSceneFromString(std::string_view json,
                                                             const std::string& file) {
     errors_.clear();
     DropStagedScene();
-    Session s(engine_, errors_);
-    FileContext& ctx = s.NewFile(file);
-    Json j;
-    if (s.Parse(ctx, json, j))
-        s.StageScene(ctx, j);
-    if (!errors_.empty()) {
+    Session s(engine_, errors_, maxObjects_);
+    // Out of memory (or any other throw) leaves the engine as it was before passing on.
+    try {
+        FileContext& ctx = s.NewFile(file);
+        Json j;
+        if (s.Parse(ctx, json, j))
+            s.StageScene(ctx, j);
+        if (!errors_.empty()) {
+            s.Rollback();
+            return {};
+        }
+        s.Commit();
+        stagedScene_ = s.scene;
+    } catch (...) {
         s.Rollback();
-        return {};
+        throw;
     }
-    s.Commit();
-    stagedScene_ = s.scene;
     return LoadScene();
 }
 
 bool ContentLoader::LoadAssetsFromString(std::string_view json, const std::string& file) {
     errors_.clear();
-    Session s(engine_, errors_);
-    FileContext& ctx = s.NewFile(file);
-    Json j;
-    if (s.Parse(ctx, json, j))
-        s.Guarded(ctx, [&] { s.ReadAssetFile(ctx, j); });
-    s.ResolveReferences(ctx);
-    if (!errors_.empty()) {
+    Session s(engine_, errors_, maxObjects_);
+    // Out of memory (or any other throw) leaves the engine as it was before passing on.
+    try {
+        FileContext& ctx = s.NewFile(file);
+        Json j;
+        if (s.Parse(ctx, json, j))
+            s.Guarded(ctx, [&] { s.ReadAssetFile(ctx, j); });
+        s.ResolveReferences(ctx);
+        if (!errors_.empty()) {
+            s.Rollback();
+            return false;
+        }
+        s.Commit();
+        return true;
+    } catch (...) {
         s.Rollback();
-        return false;
+        throw;
     }
-    s.Commit();
-    return true;
 }
 
 std::vector<ContentError> ValidateContent(const fs::path& contentDir) {

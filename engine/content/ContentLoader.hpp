@@ -59,6 +59,12 @@ public:
     // Data assets (one `{"type", "name", ...}` or `{"assets": [...]}`) from text.
     bool LoadAssetsFromString(std::string_view json, const std::string& file = "data/test.json");
 
+    // The most objects one load may make (templates, the copies inside them and the scene). A load
+    // that would make more is refused before it makes any, naming the templates that multiply.
+    static constexpr size_t kDefaultMaxObjects = 200000;
+    void SetMaxObjects(size_t limit) { maxObjects_ = limit; }
+    size_t maxObjects() const { return maxObjects_; }
+
     const std::vector<ContentError>& errors() const { return errors_; }
     // Every error, one per line.
     std::string ErrorReport() const;
@@ -70,6 +76,7 @@ private:
     Engine& engine_;
     std::vector<ContentError> errors_;
     GameObject* stagedScene_ = nullptr;  // template-space holder of the scene's root objects
+    size_t maxObjects_ = kDefaultMaxObjects;
 };
 
 // Checks a content folder in a scratch engine, leaving every live engine alone. Registers nothing:

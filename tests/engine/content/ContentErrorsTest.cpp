@@ -391,6 +391,78 @@ TEST_F(ContentErrorsTest, AnEmptyRequiredReferenceIsRefusedWithItsPath) {
         << missing.ErrorReport();
 }
 
+// Small files that each instance the one before many times multiply into millions of objects.
+// The load counts them from the JSON and refuses before making any.
+TEST_F(ContentErrorsTest, ALoadThatWouldMakeTooManyObjectsIsRefusedBeforeItStarts) {
+    EXPECT_EQ(loader.maxObjects(), 200000u);
+    TempContent bomb;
+    bomb.Write("templates/B0.json", R"({"name": "B0", "components": [{"type": "Marker"}]})");
+    for (int level = 1; level <= 7; ++level) {
+        std::string children;
+        for (int k = 0; k < 10; ++k)
+            children += std::string(k ? ", " : "") + "{\"instance\": \"B" +
+                        std::to_string(level - 1) + "\"}";
+        bomb.Write(
+            "templates/B" + std::to_string(level) + ".json",
+            "{\"name\": \"B" + std::to_string(level) + "\", \"children\": [" + children + "]}");
+    }
+    EXPECT_FALSE(loader.Load(bomb.dir()));
+    // B6 alone makes 1,111,111; B0 to B5 together 123,456 fit.
+    EXPECT_TRUE(HasError(loader.errors(), "templates/B6.json", "",
+                         "template 'B6' would make 1111111 objects, past the loader's limit of "
+                         "200000 for one load"))
+        << Report(loader.errors());
+    EXPECT_TRUE(HasError(loader.errors(), "templates/B7.json", "",
+                         "B7 holds 10 B6, B6 holds 10 B5, B5 holds 10 B4, B4 holds 10 B3, B3 "
+                         "holds 10 B2, B2 holds 10 B1, B1 holds 10 B0"))
+        << Report(loader.errors());
+    EXPECT_EQ(engine().FindTemplate("B0"), nullptr);
+
+    // The limit is the loader's setting, and counts the scene and what earlier files made.
+    TempContent small;
+    small.Write("templates/B0.json",
+                R"({"name": "B0", "children": [{"name": "a"}, {"name": "b"}]})");
+    small.Write("templates/B1.json",
+                R"({"name": "B1", "children": [{"instance": "B0"}, {"instance": "B0"}]})");
+    small.Write("scene.json", R"({"objects": [{"instance": "B1"}, {"instance": "B1"}]})");
+    ContentLoader limited{engine()};
+    limited.SetMaxObjects(3 + 7 + 14);
+    EXPECT_TRUE(limited.Load(small.dir())) << Report(limited.errors());
+    Engine scratch;
+    ContentLoader tighter{scratch};
+    tighter.SetMaxObjects(3 + 7 + 13);
+    EXPECT_FALSE(tighter.Load(small.dir()));
+    EXPECT_TRUE(HasError(tighter.errors(), "scene.json", "/objects",
+                         "the scene would make 14 objects, past the loader's limit of 23 for one "
+                         "load (10 made by the files before it): B1 holds 2 B0"))
+        << Report(tighter.errors());
+}
+
+namespace {
+// An asset whose reader fails the way a real one can: out of memory, or with its own error.
+class Fragile : public Asset {
+public:
+    void ReadJson(const Json& j, ReadContext&) {
+        if (j.value("fail", std::string()) == "memory")
+            throw std::bad_alloc();
+        throw std::runtime_error("the reader gave up");
+    }
+};
+}  // namespace
+
+TEST_F(ContentErrorsTest, OutOfMemoryIsPassedOnAndOtherReaderFailuresBecomeErrors) {
+    Registry::Instance().Register<Fragile>("Fragile");
+    EXPECT_THROW(
+        loader.LoadAssetsFromString(R"({"type": "Fragile", "name": "F", "fail": "memory"})"),
+        std::bad_alloc);
+    EXPECT_TRUE(engine().FindAssets("F").empty());
+
+    EXPECT_FALSE(loader.LoadAssetsFromString(R"({"type": "Fragile", "name": "F"})"));
+    EXPECT_NE(loader.ErrorReport().find("could not be read: the reader gave up"), std::string::npos)
+        << loader.ErrorReport();
+    EXPECT_TRUE(engine().FindAssets("F").empty());
+}
+
 TEST_F(ContentErrorsTest, ASceneWithoutATypeTheGameNeedsIsRefused) {
     TypeInfo* marker = Registry::Instance().Find("Marker");
     ASSERT_NE(marker, nullptr);
