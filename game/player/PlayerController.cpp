@@ -3,8 +3,10 @@
 #include "engine/core/reflect/Registry.hpp"
 
 #include "engine/tween/Tween.hpp"
+#include "game/carrying/AxeCollector.hpp"
 #include "game/carrying/BagController.hpp"
 #include "game/carrying/ScoreManager.hpp"
+#include "game/carrying/WoodCollector.hpp"
 #include "game/carrying/WoodPlacer.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/player/PlayerAnimController.hpp"
@@ -16,10 +18,14 @@ namespace Quorvel {
 namespace {
 // The pause between losing or winning and the report that ends the level.
 constexpr float EndOfLevelReportDelay = 1.0f;
+// Every carried axe is worth this much wood at the finish line.
+constexpr int WoodPerAxe = 4;
 }  // namespace
 
 void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
     t.Field("_chopper", &PlayerController::_chopper);
+    t.Field("_woodCollector", &PlayerController::_woodCollector);
+    t.Field("_axeCollector", &PlayerController::_axeCollector);
     t.Field("_bagController", &PlayerController::_bagController);
     t.Field("_playerMovement", &PlayerController::_playerMovement);
     t.Field("_playerAnimController", &PlayerController::_playerAnimController);
@@ -39,8 +45,7 @@ void PlayerController::Start() {
 void PlayerController::Reset() {
     if (_chopper)
         _chopper->Reset();
-    if (_bagController)
-        _bagController->Reset();
+    ClearCarriedItems();
     if (_woodPlacer)
         _woodPlacer->Reset();
     if (_playerMovement)
@@ -53,13 +58,10 @@ void PlayerController::EnableInput() {
         _playerMovement->EnableInput();
 }
 
-// The movement's input goes off at once and the carried wood and axes disappear (wood collector,
-// axe collector, bag): the counters drop to 0 wood and the one axe in the hand.
 void PlayerController::OnBrokeHand() {
     if (_playerMovement)
         _playerMovement->DisableInput();
-    if (_bagController)
-        _bagController->Reset();
+    ClearCarriedItems();
     RaiseLater(GameOverEvent);
 }
 
@@ -67,7 +69,8 @@ void PlayerController::OnGetSink() {
     GameOverEvent.Invoke();
 }
 
-// The movement enters bonus mode (position frozen, input off, wider steering) before the exchange.
+// The movement enters bonus mode (position frozen, input off, wider steering) before the
+// exchange, whose first step runs now.
 void PlayerController::OnReachedFinishLine(std::function<void()> callback) {
     if (_playerMovement)
         _playerMovement->SetBonusMode();
@@ -76,9 +79,18 @@ void PlayerController::OnReachedFinishLine(std::function<void()> callback) {
 
 engine::Routine PlayerController::ExchangeAxeWithWood(std::function<void()> callback) {
     _gameManager->SetCurrentGameState(GameState::Bonus);
-    // Each axe in the column on the back becomes four pieces of wood, added one at a time
-    // (_waitDelay apart) by the wood collector, with the upgrade particle per axe; then the
-    // animation hides the axe in the hand.
+    // Only the axes shown in the column are exchanged; the hand's axe is put away below.
+    while (_axeCollector && _axeCollector->CollectedCount() > 0) {
+        _scoreManager->ConsumeAxe(1);
+        _axeCollector->ConsumeAxe(1, {}, false);
+        for (int i = 0; i < WoodPerAxe; ++i) {
+            if (_woodCollector)
+                _woodCollector->AddExtraWoods(1);
+            co_await _waitDelay;
+        }
+        if (_upgradeParticle)
+            _upgradeParticle->Play();
+    }
     if (_playerAnimController)
         _playerAnimController->HideAxeOnBonus();
     co_await _waitCameraDelay;
@@ -96,17 +108,23 @@ void PlayerController::AttachToLastMultiplier() {
     AttachToLastMultiplierEvent.Invoke();
 }
 
-// After Completed: the win animation, the movement's input off, and the carried items cleared as
-// on a broken hand.
 void PlayerController::OnLevelUp() {
     _gameManager->SetCurrentGameState(GameState::Completed);
     if (_playerAnimController)
         _playerAnimController->PlayWin();
     if (_playerMovement)
         _playerMovement->DisableInput();
+    ClearCarriedItems();
+    RaiseLater(LevelFinishedEvent);
+}
+
+void PlayerController::ClearCarriedItems() {
+    if (_woodCollector)
+        _woodCollector->Reset();
+    if (_axeCollector)
+        _axeCollector->Reset();
     if (_bagController)
         _bagController->Reset();
-    RaiseLater(LevelFinishedEvent);
 }
 
 void PlayerController::RaiseLater(engine::Event<>& event) {

@@ -14,6 +14,8 @@ namespace Quorvel {
 class ScoreManager;
 class Chopper;
 class GameManager;
+class WoodCollector;
+class AxeCollector;
 class BagController;
 class PlayerMovement;
 class PlayerAnimController;
@@ -24,8 +26,8 @@ class WoodPlacer;
 // level-up) and reports the end of a level through its events.
 //
 // The parts are authored references on this component: the chopper, the wood and axe
-// collectors, the bag sway, the bridge builder, the movement and the animation. Each operation
-// below says where each part joins in; a part that is not on the character yet is skipped.
+// collectors, the bag sway, the bridge builder, the movement and the animation. A part missing
+// from a character built for a test is skipped; the shipped character has them all.
 class PlayerController : public SingletonMB<PlayerController> {
 public:
     static void Reflect(engine::TypeBuilder<PlayerController>& t);
@@ -54,6 +56,9 @@ public:
 
 private:
     engine::Routine ExchangeAxeWithWood(std::function<void()> callback);
+    // The carried wood and axes disappear with their sway; the counters drop to 0 wood and the
+    // one axe in the hand.
+    void ClearCarriedItems();
     void RaiseLater(engine::Event<>& event);
 
     // Reused by every exchange, so an exchange makes no new waits.
@@ -62,6 +67,8 @@ private:
     engine::WaitForSeconds _waitDelay{0.05f};
 
     engine::Ref<Chopper> _chopper;
+    engine::Ref<WoodCollector> _woodCollector;
+    engine::Ref<AxeCollector> _axeCollector;
     engine::Ref<BagController> _bagController;
     engine::Ref<PlayerMovement> _playerMovement;
     engine::Ref<PlayerAnimController> _playerAnimController;
