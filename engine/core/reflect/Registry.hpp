@@ -92,7 +92,9 @@ struct FieldInfo {
         Range = 2,
         Hidden = 4,
         Min = 8,
-        Required = 16
+        Required = 16,
+        // A min/max record shown as one two-handled slider between rangeMin and rangeMax.
+        RangePair = 32
     };
     std::string name;
     std::string typeName;
@@ -100,6 +102,9 @@ struct FieldInfo {
     float rangeMin = 0.0f;
     float rangeMax = 0.0f;
     std::string tooltip;
+    // Drawn by the development view above the field: a heading, and empty space in pixels.
+    std::string header;
+    float spaceBefore = 0.0f;
     // `self` is the component or record holding the field.
     std::function<void(void* self, const Json& value, ReadContext& ctx)> read;
     std::function<Json(const void* self, WriteContext& ctx)> write;
@@ -144,6 +149,28 @@ public:
     }
     FieldBuilder& Tooltip(std::string t) {
         f_->tooltip = std::move(t);
+        return *this;
+    }
+    FieldBuilder& Header(std::string text) {
+        f_->header = std::move(text);
+        return *this;
+    }
+    FieldBuilder& Space(float pixels) {
+        f_->spaceBefore = pixels;
+        return *this;
+    }
+    // A min/max record (fields "min" and "max") shown as one slider over [lo, hi].
+    FieldBuilder& RangePair(float lo, float hi) {
+        f_->markers |= FieldInfo::RangePair;
+        f_->rangeMin = lo;
+        f_->rangeMax = hi;
+        return *this;
+    }
+    // A marker object of the game that knows which of the above it stands for.
+    template <class Marker>
+    requires requires(const Marker& m, FieldInfo& f) { m.ApplyTo(f); }
+    FieldBuilder& With(const Marker& marker) {
+        marker.ApplyTo(*f_);
         return *this;
     }
 
@@ -229,6 +256,10 @@ struct TypeInfo {
     struct Command {
         std::string name;
         std::function<void(void* self)> invoke;
+        // Run again by the development view after each edit of one of the component's fields.
+        bool isValueChange = false;
+        // Offered even while the component is not running (disabled, or its object inactive).
+        bool forceExecuteInEditMode = false;
     };
     std::vector<Command> commands;
     // Component* or Asset* from the created Object.
@@ -264,6 +295,22 @@ public:
     }
     TypeBuilder& Command(const std::string& name, std::function<void(T&)> fn) {
         info_.commands.push_back({name, [fn](void* self) { fn(*static_cast<T*>(self)); }});
+        return *this;
+    }
+    // A command with a marker object of the game that sets its flags.
+    template <class Marker>
+    requires requires(const Marker& m, TypeInfo::Command& c) { m.ApplyTo(c); }
+    TypeBuilder& Command(const std::string& name, void (T::*method)(), const Marker& marker) {
+        Command(name, method);
+        marker.ApplyTo(info_.commands.back());
+        return *this;
+    }
+    template <class Marker>
+    requires requires(const Marker& m, TypeInfo::Command& c) { m.ApplyTo(c); }
+    TypeBuilder& Command(const std::string& name, std::function<void(T&)> fn,
+                         const Marker& marker) {
+        Command(name, std::move(fn));
+        marker.ApplyTo(info_.commands.back());
         return *this;
     }
     TypeInfo& info() { return info_; }
