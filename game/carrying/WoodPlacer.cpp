@@ -137,7 +137,9 @@ void WoodPlacer::PlaceWood() {
             AttachToLastMultiplier();
             return;
         }
-        if (_hasSinked || !(y < SinkHeight))
+        // Once the run has ended on a gate the body stays below the sink line for a few steps
+        // while it is lifted out; ending again there would report the level won twice.
+        if (_hasSinked || _isFinishedBonusLevel || !(y < SinkHeight))
             return;
         if (_multiplier)
             AttachToLastMultiplier();
