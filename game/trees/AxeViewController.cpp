@@ -39,9 +39,16 @@ void AxeViewController::DisableAllAxes() {
 }
 
 void AxeViewController::SetDefaultAxe() {
-    if (_trail)
+    if (_trail) {
+        _trail->SetEmitting(false);
         _trail->SetEnabled(true);
+    }
     SetAxe(_defaultAxeIndex, _defaultAxeColor);
+}
+
+void AxeViewController::StartSwingTrail() {
+    if (_trail && _trail->enabled())
+        _trail->SetEmitting(true);
 }
 
 }  // namespace Quorvel

@@ -20,7 +20,10 @@ public:
     // no model hides them all.
     void SetAxe(int axeIndex, const engine::Color& color);
     void DisableAllAxes();
+    // The trail comes with the axe but draws only during a swing, so that the run leaves no
+    // ribbon behind the blade: the chopper starts it when a swing begins and the impact ends it.
     void SetDefaultAxe();
+    void StartSwingTrail();
 
 private:
     engine::Ref<engine::TrailRenderer> _trail;

@@ -62,8 +62,11 @@ void Chopper::OnTriggerStay(engine::Collider* other) {
                     [tree](const engine::Ref<TreeController>& t) { return t == tree; }))
         return;
     // Every tree touched in the same frame joins one swing.
-    if (!_shouldStartChopping)
+    if (!_shouldStartChopping) {
         _playerAnimController->PlayChoppingTree();
+        if (_axeViewController)
+            _axeViewController->StartSwingTrail();
+    }
     _shouldStartChopping = true;
     _treesToChop.emplace_back(tree);
 }

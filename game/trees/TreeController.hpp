@@ -62,6 +62,7 @@ private:
     void OnWoodChopped();
     engine::Routine ChopFeedback();
     void ClearWoods();
+    static void RefitCollider(WoodController* wood);
 
     engine::Ref<engine::Transform> _structure;
     engine::Ref<engine::GameObject> _woodPrefab;
