@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
     bool isBehaviour_ = false;
+    uint64_t creationIndex_ = 0;  // pending Starts run in this order
 };
 
 // A component that can be enabled and disabled.

@@ -238,7 +238,23 @@ void Engine::Quit() {
     }
 }
 
+void Engine::AddPendingStart(Component* c) {
+    if (c->creationIndex_ < pendingStartLast_)
+        pendingStartSorted_ = false;
+    pendingStartLast_ = std::max(pendingStartLast_, c->creationIndex_);
+    pendingStart_.push_back(c);
+}
+
 void Engine::RunPendingStarts() {
+    // An object made inactive and woken later still starts in its creation place.
+    if (!pendingStartSorted_) {
+        std::erase(pendingStart_, nullptr);
+        std::stable_sort(pendingStart_.begin(), pendingStart_.end(),
+                         [](const Component* a, const Component* b) {
+                             return a->creationIndex_ < b->creationIndex_;
+                         });
+        pendingStartSorted_ = true;
+    }
     // Starts may add components (and pending starts); those wait for the next pass.
     const size_t count = pendingStart_.size();
     bool any = false;
@@ -340,6 +356,7 @@ Asset* Engine::FindAsset(std::string_view name) const {
 void Engine::RegisterComponent(Component* c) {
     if (dynamic_cast<Transform*>(c))
         return;
+    c->creationIndex_ = nextCreationIndex_++;
     // Only behaviours written for the game get the frame calls; the engine's own components
     // (bodies, colliders, renderers, widgets) are driven by their systems, so the per-frame
     // loops stay proportional to the game's behaviours.
@@ -348,7 +365,7 @@ void Engine::RegisterComponent(Component* c) {
     GameObject* go = c->gameObject();
     if (awakeSuspended_ == 0 && go->activeInHierarchy()) {
         c->awoken_ = true;
-        pendingStart_.push_back(c);
+        AddPendingStart(c);
         c->Awake();
         if (c->IsEnabled() && go->activeInHierarchy() && !c->enabledCalled_) {
             c->enabledCalled_ = true;
@@ -368,7 +385,7 @@ void Engine::WakeTree(GameObject* root) {
                 continue;
             if (!c->awoken_) {
                 c->awoken_ = true;
-                pendingStart_.push_back(c);
+                AddPendingStart(c);
                 c->Awake();
             }
             if (c->IsEnabled() && o->activeInHierarchy() && !c->enabledCalled_) {

@@ -191,6 +191,7 @@ private:
                                 const Vector3* position, const Quaternion* rotation);
     void WakeTree(GameObject* object);
     void RunPendingStarts();
+    void AddPendingStart(Component* component);
     void ResumeRoutine(RoutineRecord& record);
     void RunRoutines(bool endOfFrame);
     void SweepRoutines();
@@ -224,6 +225,9 @@ private:
     std::vector<std::unique_ptr<Asset>> assets_;
     std::vector<Component*> components_;  // scene MonoBehaviours, creation order
     std::vector<Component*> pendingStart_;
+    uint64_t nextCreationIndex_ = 0;
+    uint64_t pendingStartLast_ = 0;   // the latest creation index queued for Start
+    bool pendingStartSorted_ = true;  // in creation order; waking late objects breaks it
     // Handles, not pointers: what is queued may be freed with its tree before its turn.
     std::vector<std::shared_ptr<ObjectHandle>> destroyQueue_;
     std::vector<std::shared_ptr<ObjectHandle>> destroyBatch_;

@@ -41,23 +41,33 @@ static float WrapDegrees(float a) {
 }
 
 Vector3 Quaternion::eulerAngles() const {
-    const Quaternion q = normalized();
-    const float sinX = 2.0f * (q.w * q.x - q.y * q.z);
-    float ex, ey, ez;
-    if (std::fabs(sinX) > 0.99999f) {
-        // Looking straight up or down: fold all the turn into y, z reads 0.
-        ex = std::copysign(90.0f, sinX);
-        const Vector3 right = q * Vector3::right();
-        ey = std::atan2(-right.z, right.x) * Mathf::Rad2Deg;
-        ez = 0.0f;
+    // Read off the rotation matrix R = Ry Rx Rz in double: pitch from its sine and its cosine
+    // together (never an asin, which loses everything near the pole), yaw from the column
+    // that pitch scales, and roll from what yaw leaves.
+    const double n = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+    if (n < 1e-12)
+        return {};
+    const double qx = x / n, qy = y / n, qz = z / n, qw = w / n;
+    const double r00 = 1.0 - 2.0 * (qy * qy + qz * qz), r01 = 2.0 * (qx * qy - qw * qz);
+    const double r02 = 2.0 * (qx * qz + qw * qy), r10 = 2.0 * (qx * qy + qw * qz);
+    const double r11 = 1.0 - 2.0 * (qx * qx + qz * qz), r12 = 2.0 * (qy * qz - qw * qx);
+    const double r20 = 2.0 * (qx * qz - qw * qy), r21 = 2.0 * (qy * qz + qw * qx);
+    const double r22 = 1.0 - 2.0 * (qx * qx + qy * qy);
+    const double cosX = std::sqrt(r10 * r10 + r11 * r11);
+    const double ex = std::atan2(-r12, cosX);
+    double ey, ez;
+    if (cosX < 1e-9) {
+        // Straight up or down: yaw and roll turn about the same axis; fold it all into yaw.
+        ey = std::atan2(-r20, r00);
+        ez = 0.0;
     } else {
-        ex = std::asin(std::clamp(sinX, -1.0f, 1.0f)) * Mathf::Rad2Deg;
-        ey = std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) *
-             Mathf::Rad2Deg;
-        ez = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) *
-             Mathf::Rad2Deg;
+        ey = std::atan2(r02, r22);
+        const double sy = std::sin(ey), cy = std::cos(ey);
+        ez = std::atan2(sy * r21 - cy * r01, cy * r00 - sy * r20);
     }
-    return {WrapDegrees(ex), WrapDegrees(ey), WrapDegrees(ez)};
+    constexpr double kDeg = 180.0 / 3.14159265358979323846;
+    return {WrapDegrees(static_cast<float>(ex * kDeg)), WrapDegrees(static_cast<float>(ey * kDeg)),
+            WrapDegrees(static_cast<float>(ez * kDeg))};
 }
 
 Quaternion Quaternion::normalized() const {

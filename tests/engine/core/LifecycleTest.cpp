@@ -305,3 +305,32 @@ TEST_F(LifecycleTest, ACallbackDestroyingPartOfItsTreeAtOnceLeavesTheRestWhole) 
             EXPECT_EQ(std::count(log.begin(), log.end(), call), 1) << call;
     }
 }
+
+TEST_F(LifecycleTest, PendingStartsRunInCreationOrderWhateverTheWakeOrder) {
+    // A and C are made inactive and woken later, C first; a disabled D is enabled first of all.
+    GameObject* a = Make("A");
+    a->SetActive(false);
+    Add(a, "A");
+    Add(Make("B"), "B");
+    GameObject* c = Make("C");
+    c->SetActive(false);
+    Add(c, "C");
+    Recorder* d = Add(Make("D"), "D");
+    d->SetEnabled(false);
+    Add(Make("E"), "E");
+    d->SetEnabled(true);
+    c->SetActive(true);
+    a->SetActive(true);
+    Step();
+    EXPECT_EQ(Only(".Start"), (Strings{"A.Start", "B.Start", "C.Start", "D.Start", "E.Start"}));
+
+    // Later on too: one made inactive before a newer one, both waiting for the same frame.
+    GameObject* f = Make("F");
+    f->SetActive(false);
+    Add(f, "F");
+    Add(Make("G"), "G");
+    f->SetActive(true);
+    Recorder::Log().clear();
+    Step();
+    EXPECT_EQ(Only(".Start"), (Strings{"F.Start", "G.Start"}));
+}

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/euler_angles.hpp>
 
 #include "engine/core/Color.hpp"
 #include "engine/core/math/Geometry.hpp"
@@ -53,6 +58,57 @@ TEST(Quaternion, EulerRoundTripAtGimbalLock) {
         const Quaternion q = Quaternion::Euler(x, 30, 20);
         EXPECT_TRUE(Quaternion::Approximately(Quaternion::Euler(q.eulerAngles()), q, 1e-4f));
     }
+}
+
+// How far apart two angles in degrees are, the short way round.
+static double AngleGap(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+TEST(Quaternion, EulerReadBackMatchesTheMatrixDecompositionNearThePoles) {
+    // Within a quarter degree of looking straight up or down, where a read-back that snaps the
+    // pitch is off by the distance to the pole; and a spread of ordinary rotations.
+    Random::InitState(7);
+    double worst = 0.0;
+    Vector3 worstEuler;
+    for (int i = 0; i < 4000; ++i) {
+        const bool nearPole = i % 2 == 0;
+        const float pitch = nearPole ? (i % 4 == 0 ? 90.0f : -90.0f) + Random::Range(-0.3f, 0.3f)
+                                     : Random::Range(-90.0f, 90.0f);
+        const Vector3 euler{pitch, Random::Range(-180.0f, 180.0f), Random::Range(-180.0f, 180.0f)};
+        const Quaternion q = Quaternion::Euler(euler);
+        // Normalised in double: a float quaternion's length is 1 only to a few 1e-8, and near
+        // the pole yaw and roll are read from matrix entries of about that size.
+        const glm::dmat4 m = glm::mat4_cast(glm::normalize(glm::dquat(q.w, q.x, q.y, q.z)));
+        double yaw, pitchBack, roll;
+        glm::extractEulerAngleYXZ(m, yaw, pitchBack, roll);
+        const Vector3 e = q.eulerAngles();
+        const double gap =
+            std::max({AngleGap(e.x, glm::degrees(pitchBack)), AngleGap(e.y, glm::degrees(yaw)),
+                      AngleGap(e.z, glm::degrees(roll))});
+        if (gap > worst) {
+            worst = gap;
+            worstEuler = euler;
+        }
+    }
+    // Degrees: the float read-back's own rounding.
+    EXPECT_LT(worst, 1e-4) << "worst at euler " << worstEuler;
+}
+
+TEST(Quaternion, EulerReadBackAtThePolesReproducesTheRotation) {
+    for (float x : {90.0f, -90.0f})
+        for (float y : {0.0f, 30.0f, -135.0f})
+            for (float z : {0.0f, 20.0f, 170.0f}) {
+                // Built in double so the pitch is the pole itself, not a float's step off it.
+                const glm::dquat exact = glm::quat_cast(glm::eulerAngleYXZ(
+                    glm::radians(double(y)), glm::radians(double(x)), glm::radians(double(z))));
+                const Quaternion q{float(exact.x), float(exact.y), float(exact.z), float(exact.w)};
+                const Vector3 back = q.eulerAngles();
+                EXPECT_NEAR(back.x, x > 0 ? 90.0f : 270.0f, 1e-4f);
+                for (const Vector3& v : {Vector3::forward(), Vector3::right(), Vector3::up()})
+                    ExpectVec(Quaternion::Euler(back) * v, q * v, 1e-6f);
+            }
 }
 
 TEST(Quaternion, LookRotationFacesTheDirection) {
