@@ -12,6 +12,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/reflect/Registry.hpp"
 #include "engine/devview/FieldEdit.hpp"
+#include "engine/devview/ViewModel.hpp"
 #include "engine/render/DebugDraw.hpp"
 #include "engine/render/RenderSystem.hpp"
 
@@ -124,36 +125,93 @@ void DevView::Draw(int drawableWidth, int drawableHeight) {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
 
-    const float w = static_cast<float>(drawableWidth);
-    const float h = static_cast<float>(drawableHeight);
-    ImGui::SetNextWindowPos({0, 0}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({w * 0.5f, h * 0.45f}, ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Hierarchy"))
-        DrawHierarchy();
-    ImGui::End();
-    ImGui::SetNextWindowPos({0, h * 0.45f}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({w * 0.75f, h * 0.55f}, ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Inspector"))
-        DrawInspector();
-    ImGui::End();
-    ImGui::SetNextWindowPos({w * 0.55f, 0}, ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Stats", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+    // One panel docked to an edge of the window, laid out again every frame from the window's
+    // size, so nothing hangs off the edge of an upright phone-sized window and the game stays in
+    // view beside it.
+    const DockLayout layout = LayoutFor(drawableWidth, drawableHeight, dockSide_);
+    ImGui::SetNextWindowPos({layout.panel.x, layout.panel.y}, ImGuiCond_Always);
+    ImGui::SetNextWindowSize({layout.panel.width, layout.panel.height}, ImGuiCond_Always);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoTitleBar |
+                                   ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::Begin("Development", nullptr, flags)) {
+        if (ImGui::SmallButton(dockSide_ == DockSide::Bottom ? "Dock top" : "Dock bottom"))
+            dockSide_ = dockSide_ == DockSide::Bottom ? DockSide::Top : DockSide::Bottom;
+        ImGui::SameLine();
         const auto& st = renderSystem_->renderer().stats();
-        ImGui::Text("%.1f fps", static_cast<double>(ImGui::GetIO().Framerate));
-        ImGui::Text("frame %d", engine_->time().frameCount);
-        ImGui::Text("objects %zu", engine_->objectCount());
-        ImGui::Text("draw calls %d", st.drawCalls);
-        ImGui::Text("meshes %d + %d see-through", st.opaqueMeshes, st.transparentMeshes);
-        ImGui::Text("labels %d", st.labels);
-        float scale = engine_->time().timeScale;
-        if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f))
-            engine_->time().timeScale = scale;
+        ImGui::TextDisabled("%.0f fps  frame %d  %d draw calls",
+                            static_cast<double>(ImGui::GetIO().Framerate),
+                            engine_->time().frameCount, st.drawCalls);
+        if (ImGui::BeginTabBar("tabs")) {
+            if (ImGui::BeginTabItem("Scene")) {
+                const float listHeight = ImGui::GetContentRegionAvail().y * 0.38f;
+                if (ImGui::BeginChild("hierarchy", {0, listHeight}, true))
+                    DrawHierarchy();
+                ImGui::EndChild();
+                if (ImGui::BeginChild("inspector", {0, 0}, false))
+                    DrawInspector();
+                ImGui::EndChild();
+                ImGui::EndTabItem();
+            }
+            if (ImGui::BeginTabItem("Stats")) {
+                DrawStats();
+                ImGui::EndTabItem();
+            }
+            const std::string contentTab =
+                contentErrors_.empty()
+                    ? std::string("Content###content")
+                    : "Content (" + std::to_string(contentErrors_.size()) + ")###content";
+            const ImGuiTabItemFlags contentFlags =
+                showContentTab_ ? ImGuiTabItemFlags_SetSelected : ImGuiTabItemFlags_None;
+            showContentTab_ = false;
+            if (ImGui::BeginTabItem(contentTab.c_str(), nullptr, contentFlags)) {
+                DrawContentErrors();
+                ImGui::EndTabItem();
+            }
+            ImGui::EndTabBar();
+        }
     }
     ImGui::End();
 
     ImGui::Render();
     glViewport(0, 0, drawableWidth, drawableHeight);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void DevView::DrawStats() {
+    const auto& st = renderSystem_->renderer().stats();
+    ImGui::Text("%.1f fps", static_cast<double>(ImGui::GetIO().Framerate));
+    ImGui::Text("frame %d", engine_->time().frameCount);
+    ImGui::Text("objects %zu", engine_->objectCount());
+    ImGui::Text("draw calls %d", st.drawCalls);
+    ImGui::Text("meshes %d + %d see-through", st.opaqueMeshes, st.transparentMeshes);
+    ImGui::Text("labels %d", st.labels);
+    float scale = engine_->time().timeScale;
+    if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f))
+        engine_->time().timeScale = scale;
+}
+
+void DevView::ShowContentErrors(const std::string& status, const std::vector<std::string>& errors) {
+    contentStatus_ = status;
+    contentErrors_ = errors;
+    // Errors are worth seeing at once: the view opens on them.
+    if (!errors.empty()) {
+        visible_ = true;
+        showContentTab_ = true;
+    }
+}
+
+void DevView::DrawContentErrors() {
+    ImGui::TextWrapped("%s", contentStatus_.empty() ? "F5 reloads the content from disk."
+                                                    : contentStatus_.c_str());
+    for (const std::string& e : contentErrors_)
+        ImGui::TextColored({1.0f, 0.45f, 0.4f, 1.0f}, "%s", e.c_str());
+    if (!contentErrors_.empty() && ImGui::Button("Copy errors")) {
+        std::string all;
+        for (const std::string& e : contentErrors_)
+            all += e + "\n";
+        ImGui::SetClipboardText(all.c_str());
+    }
 }
 
 void DevView::DrawHierarchy() {
@@ -221,6 +279,75 @@ void DevView::DrawInspector() {
         ImGui::TextColored({1.0f, 0.4f, 0.4f, 1.0f}, "%s", fieldError_.c_str());
 }
 
+bool DevView::DrawField(Component* c, const FieldInfo& f, void* self) {
+    const bool readOnly = f.markers & FieldInfo::ReadOnly;
+    if (readOnly)
+        ImGui::BeginDisabled();
+    bool edited = false;
+    auto apply = [&](const std::string& text) {
+        fieldError_ = ApplyFieldText(*engine_, f, self, text);
+        edited = true;
+    };
+    const Json value = FieldValue(f, self);
+    const FieldWidget widget = WidgetFor(f);
+    if (widget == FieldWidget::Color && value.is_array() && value.size() == 4) {
+        float rgba[4];
+        for (int i = 0; i < 4; ++i)
+            rgba[i] = value[static_cast<size_t>(i)].get<float>();
+        if (ImGui::ColorEdit4(f.name.c_str(), rgba, ImGuiColorEditFlags_AlphaBar) && !readOnly)
+            apply(ColorEditText(rgba));
+    } else if (widget == FieldWidget::Vector && value.is_array() && value.size() == 3) {
+        float xyz[3];
+        for (int i = 0; i < 3; ++i)
+            xyz[i] = value[static_cast<size_t>(i)].get<float>();
+        if (ImGui::DragFloat3(f.name.c_str(), xyz, 0.05f) && !readOnly)
+            apply(VectorEditText(xyz));
+    } else if (widget == FieldWidget::RangePair && value.is_object() && value.contains("min") &&
+               value.contains("max") && value["min"].is_number() && value["max"].is_number()) {
+        float lo = value["min"].get<float>(), hi = value["max"].get<float>();
+        if (ImGui::DragFloatRange2(f.name.c_str(), &lo, &hi, 0.01f, f.rangeMin, f.rangeMax) &&
+            !readOnly)
+            apply(RangePairEditText(f, lo, hi));
+    } else if ((f.markers & FieldInfo::Range) && f.getNumber && f.setNumber) {
+        float v = static_cast<float>(f.getNumber(self));
+        if (ImGui::SliderFloat(f.name.c_str(), &v, f.rangeMin, f.rangeMax) && !readOnly) {
+            SetFieldNumber(f, self, v);
+            edited = true;
+        }
+    } else if (value.is_boolean() && !readOnly) {
+        bool v = value.get<bool>();
+        if (ImGui::Checkbox(f.name.c_str(), &v))
+            apply(v ? "true" : "false");
+    } else if (f.getNumber && f.setNumber && !readOnly && value.is_number()) {
+        float v = static_cast<float>(f.getNumber(self));
+        if (ImGui::DragFloat(f.name.c_str(), &v, 0.05f)) {
+            SetFieldNumber(f, self, v);
+            edited = true;
+        }
+    } else {
+        const std::string key = std::to_string(reinterpret_cast<uintptr_t>(c)) + "/" + f.name;
+        auto it = editing_.find(key);
+        std::string text = it != editing_.end() ? it->second : value.dump();
+        char buf[1024];
+        std::snprintf(buf, sizeof(buf), "%s", text.c_str());
+        const ImGuiInputTextFlags inputFlags =
+            ImGuiInputTextFlags_EnterReturnsTrue |
+            (readOnly ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_None);
+        const bool entered = ImGui::InputText(f.name.c_str(), buf, sizeof(buf), inputFlags);
+        if (ImGui::IsItemActive() && !readOnly)
+            editing_[key] = buf;
+        if (entered && !readOnly) {
+            apply(buf);
+            editing_.erase(key);
+        } else if (!ImGui::IsItemActive()) {
+            editing_.erase(key);
+        }
+    }
+    if (readOnly)
+        ImGui::EndDisabled();
+    return edited;
+}
+
 void DevView::DrawComponent(Component* c, int index) {
     const TypeInfo* info = Registry::Instance().FindFor(*c);
     ImGui::PushID(index);
@@ -234,55 +361,46 @@ void DevView::DrawComponent(Component* c, int index) {
     }
     if (open && info) {
         void* self = info->self(c);
+        bool edited = false;
         for (const FieldInfo& f : info->fields) {
             if (f.markers & FieldInfo::Hidden)
                 continue;
-            ImGui::PushID(f.name.c_str());
-            const bool readOnly = f.markers & FieldInfo::ReadOnly;
-            if (readOnly)
-                ImGui::BeginDisabled();
-            const Json value = FieldValue(f, self);
-            if ((f.markers & FieldInfo::Range) && f.getNumber && f.setNumber) {
-                float v = static_cast<float>(f.getNumber(self));
-                if (ImGui::SliderFloat(f.name.c_str(), &v, f.rangeMin, f.rangeMax) && !readOnly)
-                    SetFieldNumber(f, self, v);
-            } else if (value.is_boolean() && !readOnly) {
-                bool v = value.get<bool>();
-                if (ImGui::Checkbox(f.name.c_str(), &v))
-                    fieldError_ = ApplyFieldText(*engine_, f, self, v ? "true" : "false");
-            } else if (f.getNumber && f.setNumber && !readOnly && value.is_number()) {
-                float v = static_cast<float>(f.getNumber(self));
-                if (ImGui::DragFloat(f.name.c_str(), &v, 0.05f))
-                    SetFieldNumber(f, self, v);
-            } else {
-                const std::string key =
-                    std::to_string(reinterpret_cast<uintptr_t>(c)) + "/" + f.name;
-                auto it = editing_.find(key);
-                std::string text = it != editing_.end() ? it->second : value.dump();
-                char buf[1024];
-                std::snprintf(buf, sizeof(buf), "%s", text.c_str());
-                const ImGuiInputTextFlags flags =
-                    ImGuiInputTextFlags_EnterReturnsTrue |
-                    (readOnly ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_None);
-                const bool entered = ImGui::InputText(f.name.c_str(), buf, sizeof(buf), flags);
-                if (ImGui::IsItemActive() && !readOnly)
-                    editing_[key] = buf;
-                if (entered && !readOnly) {
-                    fieldError_ = ApplyFieldText(*engine_, f, self, buf);
-                    editing_.erase(key);
-                } else if (!ImGui::IsItemActive()) {
-                    editing_.erase(key);
-                }
+            if (f.spaceBefore > 0.0f)
+                ImGui::Dummy({0.0f, f.spaceBefore});
+            if (!f.header.empty()) {
+                ImGui::Spacing();
+                ImGui::TextColored({0.95f, 0.8f, 0.45f, 1.0f}, "%s", f.header.c_str());
+                ImGui::Separator();
             }
-            if (readOnly)
-                ImGui::EndDisabled();
+            ImGui::PushID(f.name.c_str());
+            edited |= DrawField(c, f, self);
             if (!f.tooltip.empty() && ImGui::IsItemHovered())
                 ImGui::SetTooltip("%s", f.tooltip.c_str());
             ImGui::PopID();
         }
-        for (const TypeInfo::Command& cmd : info->commands)
+        if (edited && fieldError_.empty())
+            RunValueChangeCommands(*info, self);
+        for (size_t i = 0; i < info->commands.size(); ++i) {
+            const TypeInfo::Command& cmd = info->commands[i];
+            const bool available = CommandAvailable(*info, static_cast<int>(i), *c);
+            if (!available)
+                ImGui::BeginDisabled();
             if (ImGui::Button(cmd.name.c_str()))
                 cmd.invoke(self);
+            if (!available) {
+                ImGui::EndDisabled();
+                if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
+                    ImGui::SetTooltip("runs while the component is enabled and active");
+            }
+            // Buttons flow along the line while they fit.
+            if (i + 1 < info->commands.size()) {
+                const float next = ImGui::CalcTextSize(info->commands[i + 1].name.c_str()).x +
+                                   ImGui::GetStyle().FramePadding.x * 2.0f;
+                if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + next <
+                    ImGui::GetWindowPos().x + ImGui::GetContentRegionMax().x)
+                    ImGui::SameLine();
+            }
+        }
     }
     ImGui::PopID();
 }

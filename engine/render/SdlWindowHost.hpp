@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/WindowHost.hpp"
 #include "engine/render/Renderer.hpp"
@@ -26,6 +27,9 @@ public:
     virtual bool visible() const = 0;
     // Draws the view over the presented frame.
     virtual void Draw(int drawableWidth, int drawableHeight) = 0;
+    // The outcome of a content reload (F5): a line saying what happened and every error found.
+    virtual void ShowContentErrors(const std::string& status,
+                                   const std::vector<std::string>& errors) = 0;
 };
 
 // The desktop window: SDL2 with an OpenGL 3.3 core context, the renderer plugged into the
