@@ -6,6 +6,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "game/carrying/ScoreManager.hpp"
+#include "game/carrying/WoodCollector.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/player/CameraFollower.hpp"
@@ -22,6 +23,7 @@ namespace {
 constexpr float GateRestLift = 2.0f;
 constexpr float GateMoveDuration = 0.5f;
 constexpr float GateTurnDuration = 0.2f;
+constexpr float ConsumeFlightDuration = 0.2f;
 }  // namespace
 
 using engine::RigidbodyConstraints;
@@ -33,6 +35,7 @@ void WoodPlacer::Reflect(engine::TypeBuilder<WoodPlacer>& t) {
     t.Field("_woodToPlaceTransform", &WoodPlacer::_woodToPlaceTransform).Required();
     t.Field("_playerMovement", &WoodPlacer::_playerMovement).Required();
     t.Field("_rigidbody", &WoodPlacer::_rigidbody).Required();
+    t.Field("_woodCollector", &WoodPlacer::_woodCollector);
     t.Field("_gravityController", &WoodPlacer::_gravityController).Required();
     t.Field("_playerAnimController", &WoodPlacer::_playerAnimController).Required();
     // A spacing of 0 would pay out the whole stack in one step.
@@ -119,6 +122,9 @@ void WoodPlacer::PlaceSingleWood() {
     plank->transform()->SetLocalScale(_woodToPlaceTransform->localScale());
 
     _scoreManager->ConsumeWood(1);
+    // A piece flies from the bag to just ahead of the new plank as the top piece leaves it.
+    if (_woodCollector)
+        _woodCollector->ConsumeWood(1, p + f * 1.0f, ConsumeFlightDuration);
     _prevWoodPlacePosition = {p.x, _woodPlacePosY, p.z};
 
     // The bonus bridge stays with the level; elsewhere the water takes the planks back.

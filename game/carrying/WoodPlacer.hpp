@@ -20,6 +20,7 @@ class ScoreManager;
 class GameManager;
 class CameraFollower;
 class LevelManager;
+class WoodCollector;
 
 // Lays the carried wood down as a bridge while the character is over water. It sits on the
 // character's object, whose direct child carries the collider tagged "Player"; the water holes
@@ -76,6 +77,7 @@ public:
     engine::Ref<engine::Transform> _woodToPlaceTransform;
     engine::Ref<PlayerMovement> _playerMovement;
     engine::Ref<engine::Rigidbody> _rigidbody;
+    engine::Ref<WoodCollector> _woodCollector;
     engine::Ref<GravityController> _gravityController;
     engine::Ref<PlayerAnimController> _playerAnimController;
     float _distanceThreshold = 0.25f;

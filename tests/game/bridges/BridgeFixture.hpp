@@ -9,13 +9,16 @@
 #include "../spine/SpineFixture.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "game/carrying/BagController.hpp"
 #include "game/carrying/BonusLevelChunkController.hpp"
 #include "game/carrying/MultiplierController.hpp"
 #include "game/carrying/WaterHoleController.hpp"
+#include "game/carrying/WoodCollector.hpp"
 #include "game/carrying/WoodPlacer.hpp"
 #include "game/levels/FinishLineController.hpp"
 #include "game/player/GravityController.hpp"
 #include "game/player/PlayerAnimController.hpp"
+#include "game/trees/WoodController.hpp"
 
 namespace Quorvel::testing {
 
@@ -62,7 +65,31 @@ protected:
         plankTemplate = MakeTemplate("Plank");
         plankTemplate->SetTag(PlankTag);
 
+        // The wood stack on the back, with one display piece for the flight to a plank.
+        bag = Make("WoodBag", player->transform())->transform();
+        auto* sway = player->AddComponent<BagController>();
+        FieldAuthoring::Author(*sway, R"({"_bag": "bag", "_rigidbody": "body"})",
+                               {{"bag", bag}, {"body", s.body}});
+        woodTemplate = MakeTemplate("WoodPiece");
+        woodTemplate->AddComponent<WoodController>();
+        display = Make("DisplayPiece", bag);
+        display->SetActive(false);
+        engine::Transform* textAnchor = Make("TextAnchor", player->transform())->transform();
+        collector = player->AddComponent<WoodCollector>();
+        FieldAuthoring::Author(*collector,
+                               R"({"_woodPrefab": "piece", "_bag": "bag", "_bagController": "sway",
+                                   "_text": "text", "_cachedWood": ["display"]})",
+                               {{"piece", woodTemplate->transform()},
+                                {"bag", bag},
+                                {"sway", sway},
+                                {"text", textAnchor},
+                                {"display", display}});
+        FieldAuthoring::Author(*s.player,
+                               R"({"_woodCollector": "collector", "_bagController": "sway"})",
+                               {{"collector", collector}, {"sway", sway}});
+
         placer = player->AddComponent<WoodPlacer>();
+        placer->_woodCollector = collector;
         placer->_woodBrigdePrefab = plankTemplate;
         placer->_playerController = s.player;
         placer->_woodToPlaceTransform = marker;
@@ -170,7 +197,14 @@ protected:
     void Play(int wood) {
         StartPlay();
         ASSERT_EQ(State(), GameState::Started);
-        scene_.score->AddWood(wood);
+        collector->AddExtraWoods(wood);
+    }
+    // The pieces in the column on the back, leaving out the display piece.
+    int StackedPieces() const {
+        int n = 0;
+        for (engine::Transform* t : bag->children())
+            n += t->gameObject() != display && !t->gameObject()->IsDestroyPending() ? 1 : 0;
+        return n;
     }
 
     int Planks() { return static_cast<int>(engine().FindGameObjectsWithTag(PlankTag).size()); }
@@ -185,6 +219,10 @@ protected:
     PlayerAnimController* anim = nullptr;
     engine::Transform* marker = nullptr;
     engine::GameObject* plankTemplate = nullptr;
+    engine::Transform* bag = nullptr;
+    engine::GameObject* woodTemplate = nullptr;
+    engine::GameObject* display = nullptr;
+    WoodCollector* collector = nullptr;
     WoodPlacer* placer = nullptr;
 };
 

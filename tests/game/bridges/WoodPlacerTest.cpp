@@ -45,8 +45,10 @@ TEST_F(WoodPlacerTest, OutOfWoodOverWaterItHopsOnceFallsSinksAndLosesTheLevelASe
             EXPECT_FLOAT_EQ(Y(), 0.0f);
             EXPECT_FALSE(gravity->enabled());
             // Every plank costs one wood; the next one due with none left starts the fall.
+            EXPECT_EQ(StackedPieces(), c.wood - 1);
             while (!placer->IsFalling()) {
                 EXPECT_EQ(Planks() + WoodCount(), c.wood);
+                EXPECT_EQ(Planks() + StackedPieces(), c.wood);
                 EXPECT_FLOAT_EQ(Y(), 0.0f);
                 Frame();
             }
