@@ -1,5 +1,7 @@
 #include "engine/core/Input.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/Engine.hpp"
@@ -22,11 +24,29 @@ bool ScriptedPointerSource::Parse(const std::string& text, std::vector<Step>& ou
             continue;
         std::istringstream ls(line);
         Step s{};
-        std::string kind;
-        if (!(ls >> s.time >> kind >> s.x >> s.y)) {
+        std::string time, kind, x, y;
+        if (!(ls >> time >> kind >> x >> y)) {
             error = "line " + std::to_string(lineNo) + ": expected 't_seconds down|move|up x y'";
             return false;
         }
+        const auto number = [](const std::string& token, double& value) {
+            const auto [end, ec] =
+                std::from_chars(token.data(), token.data() + token.size(), value);
+            return ec == std::errc() && end == token.data() + token.size();
+        };
+        double tx = 0.0, ty = 0.0;
+        if (!number(time, s.time) || !std::isfinite(s.time)) {
+            error = "line " + std::to_string(lineNo) + ": the time '" + time +
+                    "' is not a finite number of seconds";
+            return false;
+        }
+        if (!number(x, tx) || !number(y, ty)) {
+            error = "line " + std::to_string(lineNo) + ": x and y must be numbers, got '" + x +
+                    "' '" + y + "'";
+            return false;
+        }
+        s.x = static_cast<float>(tx);
+        s.y = static_cast<float>(ty);
         std::string rest;
         if (ls >> rest) {
             error = "line " + std::to_string(lineNo) + ": unexpected '" + rest + "'";

@@ -3,6 +3,9 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/core/Engine.hpp"
@@ -16,7 +19,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
               std::string& error) {
     namespace fs = std::filesystem;
     if (path.empty()) {
-        error = "no file name given for the screenshot";
+        error = "cannot write the picture: the file name is empty";
         return false;
     }
     std::error_code ec;
@@ -27,8 +30,31 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
         error = "cannot create the folder " + parent.string() + ": " + ec.message();
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        error = "cannot write " + path;
+    std::vector<uint8_t> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot encode the picture as PNG";
+        return false;
+    }
+    // Every step is checked: a full disk shows only when the buffered bytes are flushed.
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written =
+        std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+    const int writeErrno = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + path + ": " + std::strerror(written ? errno : writeErrno);
+        // A half-written picture is not left behind (a device such as /dev/full stays).
+        if (fs::is_regular_file(path, ec))
+            fs::remove(path, ec);
         return false;
     }
     return true;

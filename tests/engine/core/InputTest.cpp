@@ -32,6 +32,12 @@ TEST(ScriptedPointer, RefusesMalformedLinesNamingThem) {
         {"1 down 1.5 0", "line 1: x and y must be in 0-1"},
         {"1 down 0 0 extra", "line 1: unexpected 'extra'"},
         {"-1 down 0 0", "line 1: times"},
+        {"0 down 0 0\ninf up 0 0", "line 2: the time 'inf' is not a finite number"},
+        {"nan down 0 0", "line 1: the time 'nan' is not a finite number"},
+        {"1e400 down 0 0", "line 1: the time '1e400' is not a finite number"},
+        {"soon down 0 0", "line 1: the time 'soon' is not a finite number"},
+        {"1 down 0.5 nan", "line 1: x and y must be in 0-1"},
+        {"1 down half 0", "line 1: x and y must be numbers"},
     };
     for (const auto& [text, expected] : cases) {
         std::vector<ScriptedPointerSource::Step> steps;
