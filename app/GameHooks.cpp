@@ -131,19 +131,25 @@ void CollectTotals(engine::Engine&, RunReport& report) {
     }
 }
 
-bool SetRandomInput(engine::Engine& engine, uint32_t) {
-    engine.SetPointerSource(std::make_shared<AutoPlayer>());
+std::string SetRandomInput(engine::Engine& engine, uint32_t) {
     // The character steers from its random source (kept inactive in the scene) instead of the
     // pointer. Subscribed before it wakes, so its first tap reaches the movement.
     auto* random = engine.FindObjectOfType<Quorvel::RandomInputController>(true);
     auto* movement = engine.FindObjectOfType<Quorvel::PlayerMovement>();
-    if (!random || !movement)
-        return false;
+    if (!random)
+        return "the content's scene has no RandomInputController (the random player)";
+    if (!movement)
+        return "the content's scene has no PlayerMovement for the random player to steer";
+    engine.SetPointerSource(std::make_shared<AutoPlayer>());
     if (auto* pointer = engine.FindObjectOfType<Quorvel::MouseInputController>())
         pointer->SetEnabled(false);
     movement->SetInputController(random);
     random->gameObject()->SetActive(true);
-    return true;
+    return "";
+}
+
+int MaxStartLevel() {
+    return Quorvel::LevelManager::MaxSavedLevelIndex;
 }
 
 bool StartAtLevel(int index) {
@@ -155,6 +161,8 @@ bool StartAtLevel(int index) {
 
 #else
 
+#include <limits>
+
 namespace app {
 
 void RegisterGame() {}
@@ -165,8 +173,12 @@ void DetachReporter() {}
 
 void CollectTotals(engine::Engine&, RunReport&) {}
 
-bool SetRandomInput(engine::Engine&, uint32_t) {
-    return false;
+std::string SetRandomInput(engine::Engine&, uint32_t) {
+    return "this build has no game, so no random player";
+}
+
+int MaxStartLevel() {
+    return std::numeric_limits<int>::max();
 }
 
 bool StartAtLevel(int) {

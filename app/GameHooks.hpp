@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Engine.hpp"
 
@@ -26,8 +27,11 @@ void DetachReporter();
 void CollectTotals(engine::Engine& engine, RunReport& report);
 
 // Plays as a player would (touch to start, steer at random, press the popup's button), seeded by
-// `seed`. False when this build has no random player.
-bool SetRandomInput(engine::Engine& engine, uint32_t seed);
+// `seed`. Returns "" when it does, else what is missing (in the content or in this build).
+std::string SetRandomInput(engine::Engine& engine, uint32_t seed);
+
+// The highest level index the game can start from (what --level accepts).
+int MaxStartLevel();
 
 // Before the scene loads: makes the game start at level `index` as if it had been saved. False
 // when this build cannot.

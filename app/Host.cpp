@@ -1,11 +1,17 @@
 #include "app/Host.hpp"
 
+#include <SDL.h>
 #include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -24,6 +30,9 @@
 #include "engine/platform/JsonLinesAnalytics.hpp"
 #include "engine/platform/PlayerPrefs.hpp"
 #include "engine/platform/SdlRumbleHaptics.hpp"
+#if BRIDGEWOOD_HAS_RENDER
+#include "engine/render/Capture.hpp"
+#endif
 
 namespace app {
 
@@ -65,10 +74,13 @@ int ValidateCommand(const HostOptions& options) {
 
 namespace {
 
+constexpr const char* kNoDisplayHint =
+    "With no display, run it with --headless (for example: --headless --frames 600 --input "
+    "random), or set SDL_VIDEODRIVER=offscreen to draw off screen on purpose.\n";
+
 // Preferences, analytics and the log file live in the data dir.
 bool SetUpDataDir(const HostOptions& options) {
-    const fs::path dir =
-        options.dataDir.empty() ? engine::DefaultDataDir() : fs::path(options.dataDir);
+    const fs::path dir = options.dataDir ? fs::path(*options.dataDir) : engine::DefaultDataDir();
     if (!engine::EnsureDirectory(dir)) {
         std::cerr << "bridgewood: cannot use the data folder " << dir.string() << "\n";
         return false;
@@ -86,7 +98,8 @@ bool SetUpInput(const HostOptions& options, engine::Engine& engine, uint32_t see
     if (options.input == "script") {
         std::ifstream in(options.inputScript, std::ios::binary);
         if (!in) {
-            std::cerr << "bridgewood: cannot read the input script " << options.inputScript << "\n";
+            std::cerr << "bridgewood: cannot read the input script " << options.inputScript << ": "
+                      << std::strerror(errno) << "\n";
             return false;
         }
         std::ostringstream text;
@@ -99,9 +112,10 @@ bool SetUpInput(const HostOptions& options, engine::Engine& engine, uint32_t see
         }
         engine.SetPointerSource(std::make_shared<engine::ScriptedPointerSource>(std::move(steps)));
     } else if (options.input == "random") {
-        if (!SetRandomInput(engine, seed))
-            std::cerr << "bridgewood: --input random needs the game's random player, which this "
-                         "build does not have; running without input\n";
+        if (const std::string missing = SetRandomInput(engine, seed); !missing.empty()) {
+            std::cerr << "bridgewood: --input random cannot play: " << missing << "\n";
+            return false;
+        }
     }
     return true;
 }
@@ -171,40 +185,59 @@ int RunHeadless(const HostOptions& options, engine::Engine& engine, RunReport& r
     return 0;
 }
 
+// Off-screen drivers draw where nobody sees; SDL falls back to one when there is no display.
+bool IsHiddenVideoDriver(const char* driver) {
+    const std::string name = driver ? driver : "";
+    return name == "offscreen" || name == "dummy";
+}
+
+// A hidden driver is used only when SDL_VIDEODRIVER asks for it by name.
+bool HiddenDriverAskedFor(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return asked && driver && std::string(asked).find(driver) != std::string::npos;
+}
+
 int RunWindowed(const HostOptions& options, engine::Engine& engine, engine::WindowHost& window,
                 RunReport& report) {
     using Clock = std::chrono::steady_clock;
+    constexpr float kFixedDt = 1.0f / 60.0f;
+    // Pictures and scripted runs step fixed game time, so a loaded machine draws the same frames.
+    const bool fixedStep = options.screenshot.has_value() || options.input == "script";
+    // Without --frames a screenshot run ends once its picture is written; 0 runs until closed.
+    const int lastFrame =
+        options.frames.value_or(options.screenshot ? options.screenshotFrame() : 0);
     int frame = 0;
     bool shotTaken = false;
     Clock::time_point last = Clock::now();
-    float dt = 1.0f / 60.0f;
+    float dt = kFixedDt;
     int code = 0;
     while (window.PollEvents()) {
         const Clock::time_point start = Clock::now();
-        if (frame > 0)
+        if (frame > 0 && !fixedStep)
             dt = std::chrono::duration<float>(start - last).count();
         last = start;
         engine.Frame(dt);
         window.Present();
         ++frame;
-        if (!options.screenshot.empty() && !shotTaken && frame == options.atFrame) {
+        if (options.screenshot && !shotTaken && frame == options.screenshotFrame()) {
             shotTaken = true;
             std::string error;
-            if (!window.SaveScreenshot(options.screenshot, error)) {
-                std::cerr << "bridgewood: screenshot failed: " << error << "\n";
+            if (!window.SaveScreenshot(*options.screenshot, error)) {
+                std::cerr << "bridgewood: --screenshot: " << error << "\n";
                 code = 1;
+                break;
             }
         }
-        if (options.frames && frame >= *options.frames)
+        if (lastFrame > 0 && frame >= lastFrame)
             break;
         const int fps = engine.time().targetFrameRate;
         if (fps > 0)
             std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(1.0 / fps)));
     }
-    if (!options.screenshot.empty() && !shotTaken) {
-        std::cerr << "bridgewood: the run ended before frame " << options.atFrame
-                  << "; no screenshot was taken\n";
+    if (options.screenshot && !shotTaken) {
+        std::cerr << "bridgewood: the window was closed before frame " << options.screenshotFrame()
+                  << "; no screenshot was written\n";
         code = 1;
     }
     CollectTotals(engine, report);
@@ -216,9 +249,10 @@ int RunWindowed(const HostOptions& options, engine::Engine& engine, engine::Wind
 }  // namespace
 
 int RunCommand(const HostOptions& options) {
-    if (options.headless && !options.screenshot.empty()) {
-        std::cerr << "bridgewood: --screenshot needs the window (a headless run draws nothing)\n";
-        return 2;
+    if (options.screenshot && options.screenshot->empty()) {
+        std::cerr << "bridgewood: --screenshot: cannot write the picture: the file name is "
+                     "empty\n";
+        return 1;
     }
     const uint32_t seed = options.seed.value_or(kDefaultSeed);
     engine::Random::InitState(seed);
@@ -234,12 +268,29 @@ int RunCommand(const HostOptions& options) {
         if (window && !window->Open(engine, engine::WindowOptions{}, error))
             window.reset();
         if (!window) {
-            std::cerr << "bridgewood: cannot open the window: " << error
-                      << "\nWith no display, run it with --headless (for example: --headless "
-                         "--frames 600 --input random).\n";
+            std::cerr << "bridgewood: cannot open the window: " << error << "\n" << kNoDisplayHint;
+            return 1;
+        }
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (IsHiddenVideoDriver(driver) && !HiddenDriverAskedFor(driver)) {
+            window->Close();
+            std::cerr << "bridgewood: there is no display: SDL fell back to its '" << driver
+                      << "' video driver, which shows nothing\n"
+                      << kNoDisplayHint;
             return 1;
         }
         engine::Haptics::SetBackend(std::make_shared<engine::SdlRumbleHaptics>());
+#if BRIDGEWOOD_HAS_RENDER
+        // The game's own screenshots name relative files; they land in the data dir, whatever
+        // folder the program was started from. --screenshot FILE is an ordinary path.
+        engine::ScreenCapture::SetBackend(
+            [host = window.get()](const std::string& path, std::string& captureError) {
+                const fs::path file(path);
+                const fs::path where =
+                    file.is_relative() && !path.empty() ? engine::DataDir() / file : file;
+                return host->SaveScreenshot(where.string(), captureError);
+            });
+#endif
     }
     auto finish = [&](int code) {
         if (window)
@@ -253,7 +304,7 @@ int RunCommand(const HostOptions& options) {
     if (!LoadContent(engine, ResolveContentDir(options)))
         return finish(1);
     if (!SetUpInput(options, engine, seed))
-        return finish(2);
+        return finish(1);
     RunReport report(engine, std::cout);
     AttachReporter(engine, report);
     // Gone before the report, so nothing raised while the engine tears down reaches it.

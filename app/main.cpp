@@ -1,3 +1,5 @@
+#include <iostream>
+
 #include "app/EngineModules.hpp"
 #include "app/GameHooks.hpp"
 #include "app/Host.hpp"
@@ -5,7 +7,9 @@
 
 int main(int argc, char** argv) {
     app::HostOptions options;
-    if (const int code = app::ParseOptions(argc, argv, options); code >= 0)
+    if (const int code =
+            app::ParseOptions(argc, argv, app::MaxStartLevel(), options, std::cout, std::cerr);
+        code >= 0)
         return code;
     app::RegisterEngineTypes();
     app::RegisterGame();

@@ -1,80 +1,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
-#include <string>
+#include <set>
 
-namespace fs = std::filesystem;
+#include "HostRun.hpp"
+
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-// A temp folder for one test, removed after it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "bridgewood-host-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temp folder");
-        dir_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& path() const { return dir_; }
-
-private:
-    fs::path dir_;
-};
-
-class HostTest : public ::testing::Test {
-protected:
-    HostTest() {
-        const char* content = std::getenv("BRIDGEWOOD_CONTENT");
-        if (content)
-            content_ = content;
-    }
-
-    // Runs the host with `args` (and `env` before it), capturing its output.
-    Result Run(const std::string& args, const std::string& env = "") {
-        const fs::path out = tmp_.path() / "stdout.txt";
-        const fs::path err = tmp_.path() / "stderr.txt";
-        const std::string command = env + " '" + std::string(BRIDGEWOOD_EXE) + "' " + args + " >'" +
-                                    out.string() + "' 2>'" + err.string() + "'";
-        const int status = std::system(command.c_str());
-        Result r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadAll(out);
-        r.err = ReadAll(err);
-        return r;
-    }
-    std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }
-
-    fs::path content_;
-    TempDir tmp_;
-};
+using namespace host_testing;
 
 TEST_F(HostTest, ShippedContentValidates) {
     ASSERT_FALSE(content_.empty()) << "BRIDGEWOOD_CONTENT is not set";
@@ -140,24 +80,145 @@ TEST_F(HostTest, HeadlessRunPrintsTheSummaryAndUsesTheDataDir) {
     EXPECT_TRUE(fs::exists(data / "bridgewood.log"));
 }
 
-TEST_F(HostTest, BadInputAndWindowProblemsAreReportedClearly) {
+// Every mistake on the command line is one line naming the flag, the value and what the flag
+// takes, with exit code 2, and nothing runs.
+TEST_F(HostTest, EveryUsageErrorExitsTwoWithOneLineNamingTheFlagAndTheValue) {
+    const fs::path file = tmp_.path() / "a-file.txt";
+    std::ofstream(file) << "1 down 0.5 0.5\n";
+    const fs::path missing = tmp_.path() / "not-there";
+    const std::string dir = tmp_.path().string();
+    struct Case {
+        std::string args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"--frames abc", "--frames: expected a whole number of at least 1, got 'abc'"},
+        {"--frames 0", "--frames: expected a whole number of at least 1, got '0'"},
+        {"--frames -5", "--frames: expected a whole number of at least 1, got '-5'"},
+        {"--frames 1.5", "--frames: expected a whole number of at least 1, got '1.5'"},
+        {"--frames 99999999999",
+         "--frames: expected a whole number of at least 1, got '99999999999'"},
+        {"--frames=12x", "--frames: expected a whole number of at least 1, got '12x'"},
+        {"--headless --frames", "--frames: expected a whole number of at least 1, got nothing"},
+        {"--frames 3 --frames 4", "--frames: given more than once"},
+        {"--seed -1", "--seed: expected a whole number from 0 to 4294967295, got '-1'"},
+        {"--seed 4294967296",
+         "--seed: expected a whole number from 0 to 4294967295, got '4294967296'"},
+        {"--level 1000001",
+         "--level: expected a level index, a whole number from 0 to 1000000, got '1000001'"},
+        {"--level first",
+         "--level: expected a level index, a whole number from 0 to 1000000, got 'first'"},
+        {"--input sideways", "--input: expected 'random' or 'script FILE', got 'sideways'"},
+        {"--input", "--input: expected 'random' or 'script FILE', got nothing"},
+        {"--input script " + Quote(dir),
+         "--input script: expected a file, got '" + dir + "', which is a folder"},
+        {"--input script " + Quote(missing),
+         "--input script: expected a file, got '" + missing.string() + "', which does not exist"},
+        {"--content " + Quote(file),
+         "--content: expected a folder, got '" + file.string() + "', which is not a folder"},
+        {"--content " + Quote(missing),
+         "--content: expected a folder, got '" + missing.string() + "', which does not exist"},
+        {"--data-dir ''", "--data-dir: expected a folder, got an empty name"},
+        {"--data-dir " + Quote(file),
+         "--data-dir: expected a folder, got '" + file.string() + "', which is not a folder"},
+        {"--at-frame 0 --screenshot shot.png",
+         "--at-frame: expected a whole number of at least 1, got '0'"},
+        {"--at-frame 5", "--at-frame: only goes with --screenshot FILE"},
+        {"--screenshot shot.png --at-frame 90 --frames 30",
+         "--at-frame: expected a frame the run reaches (--frames 30), got '90'"},
+        {"--headless --screenshot shot.png", "--screenshot: needs the window, got --headless"},
+        {"--headless=yes", "--headless: takes no value, got 'yes'"},
+        {"--bogus", "--bogus: not a flag of bridgewood (see --help)"},
+        {"-x", "-x: not a flag of bridgewood"},
+        {"extra", "unexpected argument 'extra'"},
+    };
     const fs::path data = tmp_.path() / "data";
-    const fs::path script = tmp_.path() / "input.txt";
-    std::ofstream(script) << "0 down 0.5 0.5\n0.5 jump 0.5 0.5\n";
-    const Result bad =
-        Run("--headless --input script " + Quote(script) + " --data-dir " + Quote(data));
-    EXPECT_NE(bad.code, 0);
-    EXPECT_THAT(bad.err, HasSubstr("line 2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const bool ownDataDir = c.args.find("--data-dir") != std::string::npos;
+        const Result r = Run((ownDataDir ? "" : "--data-dir " + Quote(data) + " ") + c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_THAT(r.err, ::testing::StartsWith("bridgewood: " + c.line));
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(data)) << "nothing runs after a usage error";
+    }
+}
 
-    const Result usage = Run("--headless --input sideways");
-    EXPECT_NE(usage.code, 0);
-    EXPECT_THAT(usage.err, HasSubstr("--input"));
+// The highest level the game takes is accepted and played, not saved and then warned about.
+TEST_F(HostTest, TheHighestLevelIndexIsTakenAsItIs) {
+    const Result r =
+        Run("--headless --frames 2 --level 1000000 --data-dir " + Quote(tmp_.path() / "data"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("not a level index")));
+    EXPECT_THAT(r.out, HasSubstr(" level 1000000 loaded "));
+}
 
-    // No display: the host says so and points at --headless rather than crashing.
-    const Result window = Run("--frames 2 --data-dir " + Quote(data),
-                              "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
-    EXPECT_NE(window.code, 0);
-    EXPECT_THAT(window.err, HasSubstr("--headless"));
+// A failure that is not a mistake on the command line still says what went wrong, exit 1.
+TEST_F(HostTest, FailuresSayWhatWentWrongAndExitOne) {
+    ASSERT_FALSE(content_.empty());
+    const fs::path data = tmp_.path() / "data";
+    const fs::path malformed = tmp_.path() / "malformed.txt";
+    std::ofstream(malformed) << "0 down 0.5 0.5\n0.5 jump 0.5 0.5\n";
+    const fs::path inf = tmp_.path() / "inf.txt";
+    std::ofstream(inf) << "0 down 0.5 0.5\ninf up 0.5 0.5\n";
+    const fs::path huge = tmp_.path() / "huge.txt";
+    std::ofstream(huge) << "1e400 down 0.5 0.5\n";
+
+    // The same content without the random player.
+    const fs::path noRandom = tmp_.path() / "no-random";
+    fs::copy(content_, noRandom, fs::copy_options::recursive);
+    nlohmann::json scene = nlohmann::json::parse(ReadAll(noRandom / "scene.json"));
+    auto& objects = scene.at("objects");
+    const size_t before = objects.size();
+    objects.erase(std::remove_if(
+                      objects.begin(), objects.end(),
+                      [](const nlohmann::json& o) { return o.value("name", "") == "RandomInput"; }),
+                  objects.end());
+    ASSERT_EQ(objects.size(), before - 1) << "the shipped scene has a RandomInput object";
+    std::ofstream(noRandom / "scene.json", std::ios::trunc) << scene.dump(2);
+
+    struct Case {
+        std::string args;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"--headless --frames 2 --input script " + Quote(malformed),
+         "line 2: unknown event 'jump'"},
+        {"--headless --frames 2 --input script " + Quote(inf),
+         "line 2: the time 'inf' is not a finite number"},
+        {"--headless --frames 2 --input script " + Quote(huge),
+         "line 1: the time '1e400' is not a finite number"},
+        {"--screenshot ''", "--screenshot: cannot write the picture: the file name is empty"},
+        {"--headless --frames 2 --input random --content " + Quote(noRandom),
+         "the content's scene has no RandomInputController (the random player)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = Run(c.args + " --data-dir " + Quote(data));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.err, HasSubstr(c.why));
+        EXPECT_THAT(r.out, Not(HasSubstr("summary")));
+    }
+}
+
+// The README's table of flags and --help list the same flags.
+TEST_F(HostTest, HelpAndTheReadmeListTheSameFlags) {
+    ASSERT_FALSE(content_.empty());
+    const Result help = Run("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.err, "");
+    const auto flags = [](const std::string& text, const std::regex& pattern) {
+        std::set<std::string> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+            found.insert((*it)[1]);
+        return found;
+    };
+    const std::set<std::string> inHelp = flags(help.out, std::regex(R"(\n  (--[a-z-]+))"));
+    const std::set<std::string> inReadme =
+        flags(ReadAll(SourceRoot() / "README.md"), std::regex(R"(\n\| `(--[a-z-]+))"));
+    EXPECT_GE(inHelp.size(), 10u);
+    EXPECT_EQ(inHelp, inReadme);
 }
 
 // Scripts read a headless run line by line: every line is one event of a known shape, frames never
