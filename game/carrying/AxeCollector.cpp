@@ -94,11 +94,11 @@ void AxeCollector::CollectAxe(engine::Transform* axeTransform) {
                 engine::Destroy(axe->gameObject());
         });
     } else if (holdsAnAxe) {
-        // An axe spent while still flying in is gone by now, and lands nowhere.
-        engine::Ref<BagController> bag = _bagController;
-        _collectSequence.AppendCallback([axe, bag] {
-            if (axe && bag)
-                bag->AddAxeInBag(axe.get());
+        _flyingAxes.emplace_back(model->gameObject());
+        engine::Ref<AxeCollector> self(this);
+        _collectSequence.AppendCallback([self, axe] {
+            if (self && axe)
+                self->LandAxe(axe.get());
         });
     } else {
         // The pickup has become the axe in the hand; the column does not count it.
@@ -135,7 +135,9 @@ void AxeCollector::ConsumeAxe(int count, std::function<void()> callback, bool wi
         if (i < BagCapacity && i < static_cast<int>(_axes.size())) {
             engine::Ref<engine::GameObject> axe = _axes[static_cast<size_t>(i)];
             _axes.erase(_axes.begin() + i);
-            _bagController->RemoveAxeFromBag();
+            // An axe still flying in has not joined the sway column, so the column keeps its top.
+            if (!ForgetFlying(axe.get()))
+                _bagController->RemoveAxeFromBag();
             if (axe)
                 engine::Destroy(axe.get());
         }
@@ -196,6 +198,21 @@ void AxeCollector::ReturnDisplayAxe(engine::GameObject* display) {
     display->SetActive(false);
 }
 
+void AxeCollector::LandAxe(engine::Transform* axe) {
+    if (ForgetFlying(axe->gameObject()))
+        _bagController->AddAxeInBag(axe);
+}
+
+bool AxeCollector::ForgetFlying(engine::GameObject* axe) {
+    for (size_t i = 0; i < _flyingAxes.size(); ++i) {
+        if (_flyingAxes[i].identity() == axe) {
+            _flyingAxes.erase(_flyingAxes.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 void AxeCollector::Reset() {
     _collectSequence.Kill();
     _consumeSequence.Kill();
@@ -211,6 +228,7 @@ void AxeCollector::ClearAttachedAxes() {
         if (axe)
             engine::Destroy(axe.get());
     _axes.clear();
+    _flyingAxes.clear();
     _collectedCount = 0;
     _collectedAxeScoreCount = 0;
     _scoreManager->ResetAxeCount();

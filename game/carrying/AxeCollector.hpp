@@ -48,6 +48,10 @@ public:
 private:
     engine::Routine CollectAxeScore();
     void ConsumeCachedAxeAnimation(std::function<void()> callback);
+    // An axe at the end of its fly-in joins the sway column.
+    void LandAxe(engine::Transform* axe);
+    // Whether the axe was still flying in; it is not any more.
+    bool ForgetFlying(engine::GameObject* axe);
     // Back under the bag, idle and hidden.
     void ReturnDisplayAxe(engine::GameObject* display);
     void ClearAttachedAxes();
@@ -75,6 +79,8 @@ private:
     int _collectedAxeScoreCount = 0;
     // The stacked axes, index = slot.
     std::vector<engine::Ref<engine::GameObject>> _axes;
+    // Stacked axes still on their way to their slot, not yet in the sway column.
+    std::vector<engine::Ref<engine::GameObject>> _flyingAxes;
 };
 
 }  // namespace Quorvel

@@ -98,11 +98,11 @@ void WoodCollector::CollectWood(engine::Transform* woodTransform, bool withAnima
         else
             engine::Destroy(piece);
     } else if (withAnimation) {
-        // A piece consumed while still flying in is gone by now, and lands nowhere.
-        engine::Ref<BagController> bag = _bagController;
-        _collectSequence.AppendCallback([wood, bag] {
-            if (wood && bag)
-                bag->AddWoodInBag(wood.get());
+        _flyingWoods.emplace_back(piece);
+        engine::Ref<WoodCollector> self(this);
+        _collectSequence.AppendCallback([self, wood] {
+            if (self && wood)
+                self->LandWood(wood.get());
         });
     } else {
         _bagController->AddWoodInBag(woodTransform);
@@ -137,7 +137,10 @@ void WoodCollector::ConsumeWood(int count, const engine::Vector3& objectPosition
         if (i < BagCapacity && i < static_cast<int>(_woods.size())) {
             engine::Ref<engine::GameObject> piece = _woods[static_cast<size_t>(i)];
             _woods.erase(_woods.begin() + i);
-            _bagController->RemoveWoodFromBag();
+            // A piece still flying in has not joined the sway column, so the column keeps its
+            // top: it must go on swaying the pieces that did land.
+            if (!ForgetFlying(piece.get()))
+                _bagController->RemoveWoodFromBag();
             if (piece)
                 engine::Destroy(piece.get());
         }
@@ -214,11 +217,27 @@ void WoodCollector::Reset() {
     ClearAttachedWoods();
 }
 
+void WoodCollector::LandWood(engine::Transform* wood) {
+    if (ForgetFlying(wood->gameObject()))
+        _bagController->AddWoodInBag(wood);
+}
+
+bool WoodCollector::ForgetFlying(engine::GameObject* piece) {
+    for (size_t i = 0; i < _flyingWoods.size(); ++i) {
+        if (_flyingWoods[i].identity() == piece) {
+            _flyingWoods.erase(_flyingWoods.begin() + static_cast<std::ptrdiff_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
 void WoodCollector::ClearAttachedWoods() {
     for (const auto& wood : _woods)
         if (wood)
             engine::Destroy(wood.get());
     _woods.clear();
+    _flyingWoods.clear();
     _collectedCount = 0;
     _collectedWoodScoreCount = 0;
     _scoreManager->ResetWoodCount();

@@ -50,6 +50,10 @@ private:
     engine::Routine CollectWoodScore();
     void ConsumeCachedWoodAnimation(const engine::Vector3& objectPosition, float duration,
                                     std::function<void()> callback);
+    // A piece at the end of its fly-in joins the sway column.
+    void LandWood(engine::Transform* wood);
+    // Whether the piece was still flying in; it is not any more.
+    bool ForgetFlying(engine::GameObject* piece);
     // Back under the bag, idle and hidden.
     void ReturnDisplayPiece(engine::GameObject* display);
     void AddWoodFromPrefab();
@@ -77,6 +81,8 @@ private:
     engine::Vector3 _placedWoodScale{0.4f, 0.4f, 0.5f};
     // The stacked pieces, index = slot.
     std::vector<engine::Ref<engine::GameObject>> _woods;
+    // Stacked pieces still on their way to their slot, not yet in the sway column.
+    std::vector<engine::Ref<engine::GameObject>> _flyingWoods;
 };
 
 }  // namespace Quorvel
