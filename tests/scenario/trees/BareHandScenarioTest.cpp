@@ -1,0 +1,85 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class BareHandScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "bridgewood-trees-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        const char* content = std::getenv("BRIDGEWOOD_CONTENT");
+        ASSERT_NE(content, nullptr);
+        content_ = content;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // Runs the host headless on the shipped first level with a pointer script.
+    std::string RunWithScript(const std::string& script, int frames) {
+        const fs::path scriptFile = dir_ / "steer.txt";
+        std::ofstream(scriptFile) << script;
+        const fs::path out = dir_ / "stdout.txt";
+        const std::string command = "'" + std::string(BRIDGEWOOD_EXE) + "' --headless --frames " +
+                                    std::to_string(frames) + " --input script '" +
+                                    scriptFile.string() + "' --content '" + content_.string() +
+                                    "' --data-dir '" + (dir_ / "data").string() + "' >'" +
+                                    out.string() + "' 2>'" + (dir_ / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir_ / "err.txt");
+        return ReadAll(out);
+    }
+
+    fs::path dir_;
+    fs::path content_;
+};
+
+// The first tree of level 1 stands left of the centre line. A finger that starts play and drags
+// left runs the character into it with the one axe in the hand: one chop, then three bare-hand
+// blows, the third of which breaks the hand.
+TEST_F(BareHandScenarioTest, SteeringIntoATreeWithoutAxesLosesTheLevelAfterTheThirdBareHandBlow) {
+    std::string script = "0.8 down 0.5 0.3\n";
+    for (int i = 1; i <= 10; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.4f move %.3f 0.3\n", 0.8 + i / 60.0, 0.5 - 0.03 * i);
+        script += line;
+    }
+    const std::string out = RunWithScript(script, 900);
+
+    std::smatch started, failed;
+    ASSERT_TRUE(std::regex_search(out, started, std::regex("frame ([0-9]+) state Started"))) << out;
+    ASSERT_TRUE(std::regex_search(out, failed, std::regex("frame ([0-9]+) level 0 failed"))) << out;
+    // Run to the tree (about 1.8 s), the chop and three bare-hand swings of 0.57 s, the 1 s
+    // before the loss is reported.
+    const int framesToLoss = std::stoi(failed[1]) - std::stoi(started[1]);
+    EXPECT_GT(framesToLoss, 60 * (1.5 + 4 * 0.5 + 1.0)) << out;
+    EXPECT_THAT(out, HasSubstr(" failed=1 "));
+    EXPECT_THAT(out, HasSubstr(" completed=0 "));
+    EXPECT_THAT(out, Not(HasSubstr("state Bonus")));
+}
+
+}  // namespace
