@@ -22,8 +22,10 @@ void GameObject::SetTag(std::string t) {
 }
 
 void GameObject::SetLayer(int layer) {
-    if (layer >= 0 && layer < 32)
+    if (layer >= 0 && layer < 32 && layer != layer_) {
         layer_ = layer;
+        ++layerChanges_;
+    }
 }
 
 Component* GameObject::Attach(std::unique_ptr<Component> c) {

@@ -40,11 +40,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (parent_)
         parent_->children_.push_back(this);
+    ++parentChanges_;
+    Changed();
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         const Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3::one();
         localScale_ = SafeDivide(worldScale, parentScale);
+        Changed();
     }
     gameObject()->engine().OnParentChanged(gameObject());
 }
@@ -120,36 +123,47 @@ Vector3 Transform::InverseTransformVector(const Vector3& world) const {
     return SafeDivide(Quaternion::Inverse(localRotation_) * inParent, localScale_);
 }
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::Changed() {
+    if (!worldValid_)
+        return;  // stale already, and so is everything below it
+    worldValid_ = false;
+    ++changeCount_;
+    if (observer_)
+        observer_->OnTransformChanged(*this);
+    for (Transform* c : children_)
+        c->Changed();
+}
+
+void Transform::ComputeWorld() const {
+    if (parent_)
+        parent_->Refresh();
+    // Composed level by level as before, so a kept pose reads exactly as a composed one did.
+    worldPosition_ = parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    Quaternion q = localRotation_;
+    Vector3 s = localScale_;
+    for (const Transform* t = parent_; t; t = t->parent_) {
+        q = t->localRotation_ * q;
+        s = Vector3::Scale(t->localScale_, s);
+    }
+    worldRotation_ = q;
+    worldScale_ = s;
+    worldValid_ = true;
 }
 
 void Transform::SetPosition(const Vector3& p) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
-
-Quaternion Transform::rotation() const {
-    Quaternion q = localRotation_;
-    for (const Transform* t = parent_; t; t = t->parent_)
-        q = t->localRotation_ * q;
-    return q;
+    Changed();
 }
 
 void Transform::SetRotation(const Quaternion& q) {
     localRotation_ =
         parent_ ? (Quaternion::Inverse(parent_->rotation()) * q).normalized() : q.normalized();
+    Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetPosition(p);
     SetRotation(q);
-}
-
-Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (const Transform* t = parent_; t; t = t->parent_)
-        s = Vector3::Scale(t->localScale_, s);
-    return s;
 }
 
 void Transform::Translate(const Vector3& delta, Space space) {
@@ -162,7 +176,7 @@ void Transform::Translate(const Vector3& delta, Space space) {
 void Transform::Rotate(const Vector3& eulerDeg, Space space) {
     const Quaternion r = Quaternion::Euler(eulerDeg);
     if (space == Space::Self)
-        localRotation_ = (localRotation_ * r).normalized();
+        SetLocalRotation(localRotation_ * r);
     else
         SetRotation(r * rotation());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -11,8 +12,21 @@ namespace engine {
 
 enum class Space { World, Self };
 
+class Transform;
+
+// Told when a transform's world pose may have changed (its own values, a parent's, or its
+// parent itself), once until the pose is read again.
+class TransformObserver {
+public:
+    virtual void OnTransformChanged(Transform& t) = 0;
+
+protected:
+    ~TransformObserver() = default;
+};
+
 // Position, rotation and scale of an object relative to its parent, and the object tree.
-// World values are composed through the parents on demand.
+// World values are composed through the parents when first read after a change and kept until
+// the next change of the transform or a parent.
 class Transform final : public Component {
 public:
     Transform() = default;
@@ -33,22 +47,43 @@ public:
     bool IsChildOf(const Transform* other) const;
 
     const Vector3& localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Changed();
+    }
     const Quaternion& localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = q.normalized(); }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = q.normalized();
+        Changed();
+    }
     const Vector3& localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Changed();
+    }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quaternion::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) {
+        localRotation_ = Quaternion::Euler(e);
+        Changed();
+    }
 
-    Vector3 position() const;
+    Vector3 position() const {
+        Refresh();
+        return worldPosition_;
+    }
     void SetPosition(const Vector3& p);
-    Quaternion rotation() const;
+    Quaternion rotation() const {
+        Refresh();
+        return worldRotation_;
+    }
     void SetRotation(const Quaternion& q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(const Vector3& e) { SetRotation(Quaternion::Euler(e)); }
     // World scale, exact when no parent rotates a non-uniform scale.
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        Refresh();
+        return worldScale_;
+    }
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }
@@ -71,16 +106,43 @@ public:
     void RotateAround(const Vector3& point, const Vector3& axis, float angleDeg);
     void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3::up());
 
+    // Grows whenever the world pose may have changed. Reading it brings the kept world pose up
+    // to date, so the next change is counted (and told to the observer) again.
+    uint32_t worldChangeCount() const {
+        Refresh();
+        return changeCount_;
+    }
+    // Grows with every parent change of any transform, so that a system can tell a frame without
+    // one at a glance.
+    static uint64_t parentChangeCount() { return parentChanges_; }
+    // One observer per transform (the physics world, for the objects it simulates).
+    TransformObserver* observer() const { return observer_; }
+    void SetObserver(TransformObserver* o) { observer_ = o; }
+
 private:
     friend class Engine;
     friend class GameObject;
     void RemoveChild(Transform* child);
+    void Changed();
+    void Refresh() const {
+        if (!worldValid_)
+            ComputeWorld();
+    }
+    void ComputeWorld() const;
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one();
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    TransformObserver* observer_ = nullptr;
+    uint32_t changeCount_ = 0;
+    static inline uint64_t parentChanges_ = 0;
+    // A kept pose implies kept poses all the way up, so a change stops at a stale child.
+    mutable bool worldValid_ = false;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Vector3 worldScale_ = Vector3::one();
 };
 
 }  // namespace engine

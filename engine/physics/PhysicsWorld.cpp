@@ -113,6 +113,62 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 
 // --- Impl: setup --------------------------------------------------------------------------
 
+namespace physics_detail {
+
+void Watch::OnTransformChanged(Transform&) {
+    if (queued >= 0)
+        return;
+    queued = static_cast<int>(world->moved.size());
+    world->moved.push_back(this);
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isActive())
+            continue;
+        if (beforeStep)
+            beforeStep(*body);
+        if (body->isStaticOrKinematicObject())
+            continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
+void DynamicsWorld::synchronizeMotionStates() {
+    if (!afterStep)
+        return;
+    // The second user index remembers whether the body was awake after the last step, so
+    // that the step it falls asleep in is still written.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isKinematicObject())
+            continue;
+        const bool active = body->isActive();
+        if (active || body->getUserIndex2() != 0) {
+            body->setUserIndex2(active ? 1 : 0);
+            afterStep(*body);
+        }
+    }
+}
+
+}  // namespace physics_detail
+
+namespace {
+
+void BeforeStep(btRigidBody& body) {
+    auto* b = static_cast<BodyRecord*>(body.getUserPointer());
+    b->velocityBefore = FromBt(body.getLinearVelocity());
+}
+
+void AfterStep(btRigidBody& body) {
+    auto* b = static_cast<BodyRecord*>(body.getUserPointer());
+    b->world->WriteBack(*b);
+}
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     // A body's group and mask join its colliders' layers; these sort out its children.
     gCompoundChildShapePairCallback = &physics_detail::ChildShapesCollide;
@@ -121,22 +177,37 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     world.setGravity(ToBt(gravity));
     // Moved static colliders get their boxes updated when they move; the rest is Bullet's.
     world.setForceUpdateAllAabbs(false);
+    world.beforeStep = &BeforeStep;
+    world.afterStep = &AfterStep;
     matrix.fill(0xFFFFFFFFu);
+    seenParentChanges = Transform::parentChangeCount();
+    seenLayerChanges = GameObject::layerChangeCount();
 }
 
 PhysicsWorld::Impl::~Impl() {
-    for (auto& c : colliders) {
-        if (c->object)
-            world.removeCollisionObject(c->object.get());
+    // The pairs go first, each by its own key, so that taking the objects out after them does
+    // not search the pair list once per object.
+    btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
+    btBroadphasePairArray& pairArray = cache->getOverlappingPairArray();
+    while (pairArray.size() > 0) {
+        btBroadphasePair& p = pairArray[pairArray.size() - 1];
+        cache->removeOverlappingPair(p.m_pProxy0, p.m_pProxy1, &dispatcher);
+    }
+    // Bullet finds a body in its list by searching from the front.
+    btAlignedObjectArray<btRigidBody*>& nonStatic = world.getNonStaticRigidBodies();
+    while (nonStatic.size() > 0)
+        world.removeRigidBody(nonStatic[0]);
+    while (world.getNumCollisionObjects() > 0)
+        world.removeCollisionObject(
+            world.getCollisionObjectArray()[world.getNumCollisionObjects() - 1]);
+    for (auto& c : colliders)
         if (c->collider)
             c->collider->record_ = nullptr;
-    }
-    for (auto& b : bodies) {
-        if (b->inWorld)
-            world.removeRigidBody(b->body.get());
+    for (auto& b : bodies)
         if (b->rb)
             b->rb->record_ = nullptr;
-    }
+    for (auto& [t, w] : watches)
+        w.transform->SetObserver(nullptr);
     colliders.clear();
     bodies.clear();
 }
@@ -161,11 +232,96 @@ void PhysicsWorld::Impl::SyncSettings() {
         if (b->inWorld)
             Readd(*b);
     for (auto& c : colliders)
-        if (c->object) {
-            WakeTouching(c->object.get());
+        if (c->objectInWorld) {
+            WakeTouching(*c);
             world.removeCollisionObject(c->object.get());
             world.addCollisionObject(c->object.get(), GroupOf(c->layer), MaskOf(c->layer));
         }
+}
+
+// --- Impl: what goes in at the next step --------------------------------------------------
+
+void PhysicsWorld::Impl::Queue(BodyRecord& b) {
+    if (b.pending >= 0 || b.inWorld || !b.alive)
+        return;
+    b.pending = static_cast<int>(pendingBodies.size());
+    pendingBodies.push_back(&b);
+}
+
+void PhysicsWorld::Impl::Unqueue(BodyRecord& b) {
+    if (b.pending < 0)
+        return;
+    const auto i = static_cast<size_t>(b.pending);
+    pendingBodies[i] = pendingBodies.back();
+    pendingBodies[i]->pending = b.pending;
+    pendingBodies.pop_back();
+    b.pending = -1;
+}
+
+void PhysicsWorld::Impl::Queue(ColliderRecord& c) {
+    if (c.pending >= 0 || c.objectInWorld)
+        return;
+    c.pending = static_cast<int>(pendingObjects.size());
+    pendingObjects.push_back(&c);
+}
+
+void PhysicsWorld::Impl::Unqueue(ColliderRecord& c) {
+    if (c.pending < 0)
+        return;
+    const auto i = static_cast<size_t>(c.pending);
+    pendingObjects[i] = pendingObjects.back();
+    pendingObjects[i]->pending = c.pending;
+    pendingObjects.pop_back();
+    c.pending = -1;
+}
+
+void PhysicsWorld::Impl::Flush() {
+    for (ColliderRecord* c : pendingObjects) {
+        c->pending = -1;
+        world.addCollisionObject(c->object.get(), GroupOf(c->layer), MaskOf(c->layer));
+        c->objectInWorld = true;
+    }
+    pendingObjects.clear();
+    for (BodyRecord* b : pendingBodies) {
+        b->pending = -1;
+        EnsureShape(*b);
+        AddToWorld(*b);
+        if (!b->rb->isKinematic_)
+            b->body->activate(true);
+    }
+    pendingBodies.clear();
+}
+
+// --- Impl: watched transforms -------------------------------------------------------------
+
+physics_detail::Watch* PhysicsWorld::Impl::WatchOf(Transform* t) {
+    auto [it, fresh] = watches.try_emplace(t);
+    physics_detail::Watch& w = it->second;
+    if (fresh) {
+        w.world = this;
+        w.transform = t;
+        t->SetObserver(&w);
+        (void)t->worldChangeCount();  // so that the next change is told
+    }
+    return &w;
+}
+
+void PhysicsWorld::Impl::Unwatch(physics_detail::Watch* w) {
+    if (!w || w->body || !w->colliders.empty())
+        return;
+    if (w->queued >= 0) {
+        const auto i = static_cast<size_t>(w->queued);
+        moved[i] = moved.back();
+        moved[i]->queued = w->queued;
+        moved.pop_back();
+    }
+    // A watch being walked by this step's pass is only emptied; the pass skips it.
+    for (physics_detail::Watch*& m : movedNow)
+        if (m == w)
+            m = nullptr;
+    if (w->transform->observer() == w)
+        w->transform->SetObserver(nullptr);
+    watches.erase(w->transform);
 }
 
 // --- Impl: bodies -------------------------------------------------------------------------
@@ -190,6 +346,7 @@ void PhysicsWorld::Impl::CacheLocalPose(BodyRecord& b) {
     b.localPosition = t->localPosition();
     b.localRotation = t->localRotation();
     b.parent = t->parent();
+    b.seenChanges = t->worldChangeCount();
 }
 
 BodyRecord* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
@@ -205,15 +362,17 @@ BodyRecord* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
     b.body->setUserIndex(kBodyObject);
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
-    const Transform* t = rb->transform();
+    Transform* t = rb->transform();
     b.body->setWorldTransform(MakeTransform(t->position(), t->rotation()));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
+    b.watch = WatchOf(t);
+    b.watch->body = &b;
     CacheLocalPose(b);
     b.kinematicPosition = t->position();
     b.kinematicRotation = t->rotation();
     rb->record_ = &b;
+    b.index = bodies.size();
     bodies.push_back(std::move(rec));
-    ApplyMass(b);
     ApplyConstraints(b);
     ApplyDamping(b);
     if (!rb->isKinematic_) {
@@ -238,7 +397,9 @@ BodyRecord* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
         for (Transform* child : go->transform()->children())
             stack.push_back(child->gameObject());
     }
-    Rebuild(b);
+    Refresh(b);
+    // Mass and inertia at once: forces may follow right away.
+    ApplyMass(b);
     return &b;
 }
 
@@ -248,8 +409,9 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
         return;
     rb->velocity_ = FromBt(b->body->getLinearVelocity());
     rb->angularVelocity_ = FromBt(b->body->getAngularVelocity());
+    Unqueue(*b);
     if (b->inWorld) {
-        WakeTouching(b->body.get());
+        WakeTouching(*b);
         world.removeRigidBody(b->body.get());
         b->inWorld = false;
     }
@@ -259,21 +421,26 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
     own.insert(own.end(), b->triggers.begin(), b->triggers.end());
     for (ColliderRecord* c : own)
         Rehome(*c, FindOwner(c->collider, rb));
-    b->alive = false;
+    if (b->moving)
+        std::erase(movers, b);
+    b->watch->body = nullptr;
+    Unwatch(b->watch);
+    b->watch = nullptr;
     b->rb = nullptr;
     rb->record_ = nullptr;
-    auto it =
-        std::find_if(bodies.begin(), bodies.end(), [b](const auto& p) { return p.get() == b; });
-    if (it == bodies.end())
-        return;
-    std::unique_ptr<BodyRecord> dead = std::move(*it);
-    *it = std::move(bodies.back());
+    const size_t i = b->index;
+    std::unique_ptr<BodyRecord> dead = std::move(bodies[i]);
+    if (i + 1 != bodies.size()) {
+        bodies[i] = std::move(bodies.back());
+        bodies[i]->index = i;
+    }
     bodies.pop_back();
     if (dispatching)
         deadBodies.push_back(std::move(dead));
 }
 
 void PhysicsWorld::Impl::ApplyMass(BodyRecord& b) {
+    EnsureShape(b);
     btRigidBody& body = *b.body;
     const Rigidbody& rb = *b.rb;
     if (rb.isKinematic_) {
@@ -326,42 +493,60 @@ void PhysicsWorld::Impl::ApplyDamping(BodyRecord& b) {
 void PhysicsWorld::Impl::Readd(BodyRecord& b) {
     if (!b.inWorld)
         return;
-    WakeTouching(b.body.get());
+    WakeTouching(b);
     world.removeRigidBody(b.body.get());
     AddToWorld(b);
     if (!b.rb->isKinematic_)
         b.body->activate(true);
 }
 
-void PhysicsWorld::Impl::Rebuild(BodyRecord& b) {
+void PhysicsWorld::Impl::Refresh(BodyRecord& b) {
     if (!b.alive)
         return;
     if (b.inWorld) {
+        // Out until the next flush: Bullet's pairs hold on to the shape they were made with.
+        WakeTouching(b);
         world.removeRigidBody(b.body.get());
         b.inWorld = false;
     }
+    b.shapeDirty = true;
+    Queue(b);
+}
+
+void PhysicsWorld::Impl::EnsureShape(BodyRecord& b) {
+    if (!b.shapeDirty || !b.alive)
+        return;
+    b.shapeDirty = false;
     const Transform* bt = b.rb->transform();
     const Vector3 bodyPos = bt->position();
     const Quaternion invRot = Quaternion::Inverse(bt->rotation());
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
-    for (ColliderRecord* c : b.solids) {
+    btCollisionShape* shape = &placeholder;
+    std::unique_ptr<btCompoundShape> compound;
+    if (b.solids.size() == 1) {
         Vector3 p;
         Quaternion q;
-        ColliderPose(*c, p, q);
-        compound->addChildShape(MakeTransform(invRot * (p - bodyPos), invRot * q), c->shape.get());
+        ColliderPose(*b.solids[0], p, q);
+        const Vector3 offset = invRot * (p - bodyPos);
+        const Quaternion turn = invRot * q;
+        // One collider where the body is: its own shape, which Bullet tests faster.
+        if (offset.sqrMagnitude() < 1e-12f &&
+            Quaternion::Angle(turn, Quaternion::identity()) < 1e-3f)
+            shape = b.solids[0]->shape.get();
     }
-    b.body->setCollisionShape(b.solids.empty() ? static_cast<btCollisionShape*>(&placeholder)
-                                               : compound.get());
+    if (shape == &placeholder && !b.solids.empty()) {
+        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+        for (ColliderRecord* c : b.solids) {
+            Vector3 p;
+            Quaternion q;
+            ColliderPose(*c, p, q);
+            compound->addChildShape(MakeTransform(invRot * (p - bodyPos), invRot * q),
+                                    c->shape.get());
+        }
+        shape = compound.get();
+    }
+    b.body->setCollisionShape(shape);
     b.compound = std::move(compound);
     ApplyMass(b);
-    AddToWorld(b);
-    b.shapeDirty = false;
-}
-
-void PhysicsWorld::Impl::Flush() {
-    for (auto& b : bodies)
-        if (b->shapeDirty)
-            Rebuild(*b);
 }
 
 void PhysicsWorld::Impl::Teleport(BodyRecord& b, const Vector3& p, const Quaternion& q) {
@@ -388,7 +573,8 @@ BodyRecord* PhysicsWorld::Impl::FindOwner(const Collider* c, const Rigidbody* ex
 
 void PhysicsWorld::Impl::ColliderPose(const ColliderRecord& c, Vector3& p, Quaternion& q) const {
     const Transform* t = c.collider->transform();
-    p = t->TransformPoint(c.collider->center());
+    p = c.collider->center() == Vector3::zero() ? t->position()
+                                                : t->TransformPoint(c.collider->center());
     q = t->rotation();
 }
 
@@ -399,7 +585,10 @@ ColliderRecord* PhysicsWorld::Impl::AddCollider(Collider* c) {
     rec->collider = c;
     c->record_ = rec.get();
     ColliderRecord* raw = rec.get();
+    raw->index = colliders.size();
     colliders.push_back(std::move(rec));
+    raw->watch = WatchOf(c->transform());
+    raw->watch->colliders.push_back(raw);
     raw->body = FindOwner(c, nullptr);
     Attach(*raw);
     return raw;
@@ -414,12 +603,15 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
     rec->alive = false;
     rec->collider = nullptr;
     c->record_ = nullptr;
-    auto it = std::find_if(colliders.begin(), colliders.end(),
-                           [rec](const auto& p) { return p.get() == rec; });
-    if (it == colliders.end())
-        return;
-    std::unique_ptr<ColliderRecord> dead = std::move(*it);
-    *it = std::move(colliders.back());
+    std::erase(rec->watch->colliders, rec);
+    Unwatch(rec->watch);
+    rec->watch = nullptr;
+    const size_t i = rec->index;
+    std::unique_ptr<ColliderRecord> dead = std::move(colliders[i]);
+    if (i + 1 != colliders.size()) {
+        colliders[i] = std::move(colliders.back());
+        colliders[i]->index = i;
+    }
     colliders.pop_back();
     if (dispatching)
         deadColliders.push_back(std::move(dead));
@@ -447,12 +639,11 @@ void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
         obj->forceActivationState(DISABLE_DEACTIVATION);
     else
         obj->forceActivationState(ISLAND_SLEEPING);
-    world.addCollisionObject(obj.get(), GroupOf(c.layer), MaskOf(c.layer));
     c.object = std::move(obj);
+    Queue(c);
 }
 
 void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
-    c.parent = c.collider->transform()->parent();
     c.layer = LayerOf(c.collider);
     if (!c.shape) {
         c.shape = BuildShape(*c.collider);
@@ -461,8 +652,9 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
     }
     if (c.body && !c.collider->isTrigger()) {
         c.body->solids.push_back(&c);
-        // At once: mass and inertia come from the shape, and forces may follow right away.
-        Rebuild(*c.body);
+        Refresh(*c.body);
+        // Mass and inertia come from the shape, and forces may follow right away.
+        ApplyMass(*c.body);
         return;
     }
     if (c.body)
@@ -471,9 +663,14 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::Detach(ColliderRecord& c) {
+    // Whatever rests on it wakes, or it would hang in the air.
+    WakeTouching(c);
     if (c.object) {
-        WakeTouching(c.object.get());
-        world.removeCollisionObject(c.object.get());
+        Unqueue(c);
+        if (c.objectInWorld) {
+            world.removeCollisionObject(c.object.get());
+            c.objectInWorld = false;
+        }
         c.object.reset();
     }
     if (!c.body)
@@ -482,13 +679,12 @@ void PhysicsWorld::Impl::Detach(ColliderRecord& c) {
     std::erase(b.triggers, &c);
     auto it = std::find(b.solids.begin(), b.solids.end(), &c);
     if (it != b.solids.end()) {
-        // Out of the compound now, so that it never points at a freed shape.
-        if (b.compound)
-            b.compound->removeChildShape(c.shape.get());
         b.solids.erase(it);
-        if (b.inWorld)
-            WakeTouching(b.body.get());
-        Rebuild(b);
+        Refresh(b);
+        // Never left pointing at a shape that is about to go.
+        b.body->setCollisionShape(&placeholder);
+        b.compound.reset();
+        b.shapeDirty = true;
     }
 }
 
@@ -498,41 +694,47 @@ void PhysicsWorld::Impl::Rehome(ColliderRecord& c, BodyRecord* newOwner) {
     Attach(c);
 }
 
-void PhysicsWorld::Impl::FollowReparenting() {
+void PhysicsWorld::Impl::FollowReparenting(physics_detail::Watch& w) {
     // A collider put under another body (a piece laid in a carrier) moves with that one from now
-    // on; one taken out from under its body is left static. Rehoming touches records, never the
-    // list, so the index stays valid.
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        ColliderRecord& c = *colliders[i];
-        const Transform* parent = c.collider->transform()->parent();
-        if (parent == c.parent)
-            continue;
-        c.parent = parent;
+    // on; one taken out from under its body is left static.
+    for (size_t i = 0; i < w.colliders.size(); ++i) {
+        ColliderRecord& c = *w.colliders[i];
         BodyRecord* owner = FindOwner(c.collider, nullptr);
         if (owner != c.body)
             Rehome(c, owner);
     }
 }
 
-void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* object) {
-    const int n = dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        if (m->getNumContacts() == 0)
+// Wakes the dynamic bodies a collider touches, from the pairs it is part of.
+void PhysicsWorld::Impl::WakeTouching(const ColliderRecord& c) {
+    for (uint64_t key : c.pairKeys) {
+        auto it = pairIndex.find(key);
+        if (it == pairIndex.end())
             continue;
-        const btCollisionObject* other = nullptr;
-        if (m->getBody0() == object)
-            other = m->getBody1();
-        else if (m->getBody1() == object)
-            other = m->getBody0();
-        if (other && other->getUserIndex() == kBodyObject && !other->isStaticOrKinematicObject())
-            const_cast<btCollisionObject*>(other)->activate(true);
+        const Pair& p = pairs[it->second];
+        const ColliderRecord* other = p.a == &c ? p.b : p.a;
+        if (other->body && !other->body->rb->isKinematic_)
+            other->body->body->activate(true);
     }
+}
+
+void PhysicsWorld::Impl::WakeTouching(const BodyRecord& b) {
+    for (const ColliderRecord* c : b.solids)
+        WakeTouching(*c);
 }
 
 void PhysicsWorld::Impl::ErasePairAt(size_t i) {
     ++pairGeneration;
-    pairIndex.erase(pairs[i].key);
+    Pair& p = pairs[i];
+    for (ColliderRecord* side : {p.a, p.b}) {
+        auto& keys = side->pairKeys;
+        auto it = std::find(keys.begin(), keys.end(), p.key);
+        if (it != keys.end()) {
+            *it = keys.back();
+            keys.pop_back();
+        }
+    }
+    pairIndex.erase(p.key);
     if (i + 1 != pairs.size()) {
         pairs[i] = std::move(pairs.back());
         pairIndex[pairs[i].key] = static_cast<uint32_t>(i);
@@ -541,18 +743,25 @@ void PhysicsWorld::Impl::ErasePairAt(size_t i) {
 }
 
 void PhysicsWorld::Impl::RemovePairsOf(const ColliderRecord* c) {
-    for (size_t i = pairs.size(); i-- > 0;)
-        if (pairs[i].a == c || pairs[i].b == c)
-            ErasePairAt(i);
+    while (!c->pairKeys.empty()) {
+        auto it = pairIndex.find(c->pairKeys.back());
+        if (it == pairIndex.end()) {
+            const_cast<ColliderRecord*>(c)->pairKeys.pop_back();
+            continue;
+        }
+        ErasePairAt(it->second);
+    }
 }
 
 // --- Impl: the step -----------------------------------------------------------------------
 
-void PhysicsWorld::Impl::PushPoses() {
-    FollowReparenting();
+void PhysicsWorld::Impl::RefreshLayers() {
+    const uint64_t changes = GameObject::layerChangeCount();
+    if (changes == seenLayerChanges)
+        return;
+    seenLayerChanges = changes;
     for (auto& bp : bodies) {
         BodyRecord& b = *bp;
-        b.velocityBefore = FromBt(b.body->getLinearVelocity());
         bool relayered = false;
         for (ColliderRecord* c : b.solids) {
             const int layer = LayerOf(c->collider);
@@ -561,22 +770,34 @@ void PhysicsWorld::Impl::PushPoses() {
         }
         if (relayered)
             Readd(b);
+    }
+    for (auto& cp : colliders) {
+        ColliderRecord& c = *cp;
+        if (!c.object)
+            continue;
+        const int layer = LayerOf(c.collider);
+        if (layer == c.layer)
+            continue;
+        c.layer = layer;
+        if (c.objectInWorld) {
+            WakeTouching(c);
+            world.removeCollisionObject(c.object.get());
+            world.addCollisionObject(c.object.get(), GroupOf(layer), MaskOf(layer));
+        }
+    }
+}
+
+void PhysicsWorld::Impl::Moved(physics_detail::Watch& w) {
+    if (w.body) {
+        BodyRecord& b = *w.body;
         Transform* t = b.rb->transform();
-        if (b.rb->isKinematic_) {
-            if (b.hasMovePosition || b.hasMoveRotation) {
-                const Vector3 p = b.hasMovePosition ? b.movePosition : b.kinematicPosition;
-                const Quaternion q = b.hasMoveRotation ? b.moveRotation : b.kinematicRotation;
-                // Only the target pose: Bullet sweeps from the last one and derives the velocity.
-                b.body->setWorldTransform(MakeTransform(p, q));
-                b.kinematicPosition = p;
-                b.kinematicRotation = q;
-                t->SetPositionAndRotation(p, q);
-                CacheLocalPose(b);
-            } else if (t->localPosition() != b.localPosition ||
-                       t->localRotation() != b.localRotation || t->parent() != b.parent) {
+        if (!b.moving && t->worldChangeCount() != b.seenChanges) {
+            if (t->localPosition() != b.localPosition || t->localRotation() != b.localRotation ||
+                t->parent() != b.parent) {
+                // The game moved the transform: the body goes there.
                 Teleport(b, t->position(), t->rotation());
                 CacheLocalPose(b);
-            } else if (t->parent()) {
+            } else if (b.rb->isKinematic_) {
                 // Carried by a moving parent.
                 const Vector3 p = t->position();
                 const Quaternion q = t->rotation();
@@ -585,61 +806,88 @@ void PhysicsWorld::Impl::PushPoses() {
                     b.kinematicPosition = p;
                     b.kinematicRotation = q;
                 }
+                b.seenChanges = t->worldChangeCount();
+            } else {
+                b.seenChanges = t->worldChangeCount();
             }
-        } else if (b.hasMovePosition || b.hasMoveRotation) {
-            const btTransform& cur = b.body->getWorldTransform();
-            Teleport(b, b.hasMovePosition ? b.movePosition : FromBt(cur.getOrigin()),
-                     b.hasMoveRotation ? b.moveRotation : FromBt(cur.getRotation()));
-            t->SetPositionAndRotation(b.kinematicPosition, b.kinematicRotation);
-            CacheLocalPose(b);
-        } else if (t->localPosition() != b.localPosition || t->localRotation() != b.localRotation ||
-                   t->parent() != b.parent) {
-            // The game moved the transform: the body goes there.
-            Teleport(b, t->position(), t->rotation());
-            CacheLocalPose(b);
         }
-        b.hasMovePosition = b.hasMoveRotation = false;
     }
-    for (auto& cp : colliders) {
+    for (ColliderRecord* cp : w.colliders) {
         ColliderRecord& c = *cp;
         if (!c.object)
             continue;
-        const int layer = LayerOf(c.collider);
-        if (layer != c.layer) {
-            WakeTouching(c.object.get());
-            world.removeCollisionObject(c.object.get());
-            c.layer = layer;
-            world.addCollisionObject(c.object.get(), GroupOf(layer), MaskOf(layer));
-        }
         Vector3 p;
         Quaternion q;
         ColliderPose(c, p, q);
         if (p != c.pushedPosition || q != c.pushedRotation) {
             // Whatever sleeps on a moved support wakes, or it would hang in the air.
             if (!c.body && !c.collider->isTrigger())
-                WakeTouching(c.object.get());
+                WakeTouching(c);
             c.object->setWorldTransform(MakeTransform(p, q));
             c.pushedPosition = p;
             c.pushedRotation = q;
-            world.updateSingleAabb(c.object.get());
+            if (c.objectInWorld)
+                world.updateSingleAabb(c.object.get());
         }
     }
+    (void)w.transform->worldChangeCount();  // read, so that the next change is told again
 }
 
-void PhysicsWorld::Impl::WriteBack() {
-    for (auto& bp : bodies) {
-        BodyRecord& b = *bp;
-        if (!b.inWorld || b.rb->isKinematic_)
+void PhysicsWorld::Impl::ProcessMoved() {
+    const uint64_t parentChanges = Transform::parentChangeCount();
+    const bool reparented = parentChanges != seenParentChanges;
+    seenParentChanges = parentChanges;
+    // Moving a body below may move more transforms: they wait for the next step.
+    movedNow.swap(moved);
+    for (physics_detail::Watch* w : movedNow)
+        if (w)
+            w->queued = -1;
+    for (size_t i = 0; i < movedNow.size(); ++i) {
+        physics_detail::Watch* w = movedNow[i];
+        if (!w)
             continue;
-        const bool active = b.body->isActive();
-        if (active || b.wasActive) {
-            const btTransform& t = b.body->getWorldTransform();
-            b.rb->transform()->SetPositionAndRotation(FromBt(t.getOrigin()),
-                                                      FromBt(t.getRotation()));
-            CacheLocalPose(b);
-        }
-        b.wasActive = active;
+        if (reparented)
+            FollowReparenting(*w);
+        if (movedNow[i])
+            Moved(*w);
     }
+    movedNow.clear();
+}
+
+void PhysicsWorld::Impl::PushPoses() {
+    RefreshLayers();
+    // Bodies given a target pose sweep there (kinematic) or jump there (dynamic).
+    for (BodyRecord* bp : movers) {
+        BodyRecord& b = *bp;
+        b.moving = false;
+        Transform* t = b.rb->transform();
+        if (b.rb->isKinematic_) {
+            const Vector3 p = b.hasMovePosition ? b.movePosition : b.kinematicPosition;
+            const Quaternion q = b.hasMoveRotation ? b.moveRotation : b.kinematicRotation;
+            // Only the target pose: Bullet sweeps from the last one and derives the velocity.
+            b.body->setWorldTransform(MakeTransform(p, q));
+            b.kinematicPosition = p;
+            b.kinematicRotation = q;
+            t->SetPositionAndRotation(p, q);
+        } else {
+            const btTransform& cur = b.body->getWorldTransform();
+            Teleport(b, b.hasMovePosition ? b.movePosition : FromBt(cur.getOrigin()),
+                     b.hasMoveRotation ? b.moveRotation : FromBt(cur.getRotation()));
+            t->SetPositionAndRotation(b.kinematicPosition, b.kinematicRotation);
+        }
+        CacheLocalPose(b);
+        b.hasMovePosition = b.hasMoveRotation = false;
+    }
+    movers.clear();
+    ProcessMoved();
+}
+
+void PhysicsWorld::Impl::WriteBack(BodyRecord& b) {
+    const btTransform& t = b.body->getWorldTransform();
+    b.rb->transform()->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+    CacheLocalPose(b);
+    if (!b.body->isActive())
+        b.velocityBefore = Vector3();
 }
 
 ColliderRecord* PhysicsWorld::Impl::Resolve(const btCollisionObject* o, int childIndex) const {
@@ -689,6 +937,8 @@ void PhysicsWorld::Impl::GatherPairs() {
                     fresh.a = a;
                     fresh.b = b;
                     fresh.key = key;
+                    a->pairKeys.push_back(key);
+                    b->pairKeys.push_back(key);
                 }
                 lastIndex = it->second;
                 last0 = a;
@@ -851,10 +1101,10 @@ void PhysicsWorld::OnFixedStep(float fixedDt) {
             w.ApplyDamping(*b);
     }
     w.SyncSettings();
-    w.Flush();
     w.PushPoses();
+    w.Flush();
+    // Dynamic bodies are written back to their transforms inside the step, as they move.
     w.world.stepSimulation(fixedDt, 0, fixedDt);
-    w.WriteBack();
     w.GatherPairs();
     w.Dispatch();
 }

@@ -171,6 +171,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     }
     record_->hasMovePosition = true;
     record_->movePosition = p;
+    record_->world->Move(*record_);
 }
 
 void Rigidbody::MoveRotation(const Quaternion& q) {
@@ -180,6 +181,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     }
     record_->hasMoveRotation = true;
     record_->moveRotation = q.normalized();
+    record_->world->Move(*record_);
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
@@ -212,6 +214,7 @@ void Rigidbody::AddRelativeForce(const Vector3& force, ForceMode mode) {
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!record_ || isKinematic_)
         return;
+    record_->world->EnsureShape(*record_);  // the inertia comes from the shape
     btRigidBody& body = *record_->body;
     const btVector3 t = ToBt(torque);
     const btVector3& factor = body.getAngularFactor();

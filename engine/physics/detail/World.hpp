@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Transform.hpp"
 #include "engine/core/math/Quaternion.hpp"
 #include "engine/core/math/Vector3.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
@@ -41,44 +42,79 @@ inline Quaternion FromBt(const btQuaternion& q) {
 enum UserKind : int { kBodyObject = 1, kColliderObject = 2 };
 
 struct BodyRecord;
+struct Watch;
 
 struct ColliderRecord {
     PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
     BodyRecord* body = nullptr;  // the body it moves with; null when static
+    Watch* watch = nullptr;      // on its transform
+    size_t index = 0;            // in Impl::colliders
     std::unique_ptr<btCollisionShape> shape;
     // Its own object in the world: static colliders and every trigger. Solid colliders of a
-    // body are children of the body's compound shape instead.
+    // body are its shape, or children of its compound shape, instead.
     std::unique_ptr<btCollisionObject> object;
-    int layer = 0;                      // its object's layer when last seen
-    const Transform* parent = nullptr;  // its transform's parent when it joined its body
+    bool objectInWorld = false;
+    int pending = -1;  // in Impl::pendingObjects while its object waits to go in
+    int layer = 0;     // its object's layer when last seen
     Vector3 pushedPosition;
     Quaternion pushedRotation;
+    std::vector<uint64_t> pairKeys;  // the pairs it is part of
     bool alive = true;
 };
 
 struct BodyRecord {
     PhysicsWorld::Impl* world = nullptr;
     Rigidbody* rb = nullptr;
+    Watch* watch = nullptr;
+    size_t index = 0;  // in Impl::bodies
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    std::vector<ColliderRecord*> solids;  // in the compound's child order
+    std::unique_ptr<btCompoundShape> compound;  // only for several colliders or an offset one
+    std::vector<ColliderRecord*> solids;        // in the compound's child order
     std::vector<ColliderRecord*> triggers;
     bool shapeDirty = true;
     bool inWorld = false;
-    bool wasActive = true;
+    int pending = -1;  // in Impl::pendingBodies while it waits to go in
     // The transform's pose as last written or read, to notice when the game moves it.
     Vector3 localPosition;
     Quaternion localRotation;
     Transform* parent = nullptr;
+    uint32_t seenChanges = 0;   // the transform's change count then
     Vector3 velocityBefore;     // at the start of the last step
     Vector3 kinematicPosition;  // world pose last given to a kinematic body
     Quaternion kinematicRotation;
+    bool moving = false;  // in Impl::movers
     bool hasMovePosition = false;
     bool hasMoveRotation = false;
     Vector3 movePosition;
     Quaternion moveRotation;
     bool alive = true;
+};
+
+// Hears a transform that carries a body or colliders, so that a step looks only at what moved.
+struct Watch final : TransformObserver {
+    PhysicsWorld::Impl* world = nullptr;
+    Transform* transform = nullptr;
+    BodyRecord* body = nullptr;
+    std::vector<ColliderRecord*> colliders;
+    int queued = -1;  // in Impl::moved
+    void OnTransformChanged(Transform& t) override;
+};
+
+// Bullet's world, minus its work on sleeping bodies: a sleeping body has no velocity, so
+// damping and predicting its motion change nothing. The engine also reads each awake body's
+// velocity before the step and writes its pose back after it here, in Bullet's own loops.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    // Called for each awake dynamic body before the step and after it (and once more when it
+    // has just fallen asleep); either may be unset.
+    void (*beforeStep)(btRigidBody&) = nullptr;
+    void (*afterStep)(btRigidBody&) = nullptr;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void synchronizeMotionStates() override;
 };
 
 // Compound children: whether two colliders' layers meet.
@@ -108,7 +144,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
     btSphereShape placeholder{0.5f};
 
@@ -119,6 +155,16 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
+    // Waiting to go into Bullet at the next step or query, so that a body and its colliders
+    // made at load go in once, whole.
+    std::vector<BodyRecord*> pendingBodies;
+    std::vector<ColliderRecord*> pendingObjects;
+    std::unordered_map<const Transform*, physics_detail::Watch> watches;
+    std::vector<physics_detail::Watch*> moved;  // transforms changed since the last step
+    std::vector<physics_detail::Watch*> movedNow;
+    std::vector<BodyRecord*> movers;  // bodies given MovePosition or MoveRotation
+    uint64_t seenParentChanges = 0;
+    uint64_t seenLayerChanges = 0;
     // Records removed while callbacks run are kept until the callbacks are over.
     std::vector<std::unique_ptr<BodyRecord>> deadBodies;
     std::vector<std::unique_ptr<ColliderRecord>> deadColliders;
@@ -162,12 +208,23 @@ struct PhysicsWorld::Impl {
     // Bodies.
     BodyRecord* AddBody(Rigidbody* rb);
     void RemoveBody(Rigidbody* rb);
-    void Rebuild(BodyRecord& b);
+    void Refresh(BodyRecord& b);  // its colliders changed: rebuilt and put in at the next flush
+    void EnsureShape(BodyRecord& b);
     void Flush();
+    void Queue(BodyRecord& b);
+    void Unqueue(BodyRecord& b);
+    void Queue(ColliderRecord& c);
+    void Unqueue(ColliderRecord& c);
     void ApplyMass(BodyRecord& b);
     void ApplyConstraints(BodyRecord& b);
     void ApplyDamping(BodyRecord& b);
     void Readd(BodyRecord& b);
+    void Move(BodyRecord& b) {
+        if (!b.moving) {
+            b.moving = true;
+            movers.push_back(&b);
+        }
+    }
     void Teleport(BodyRecord& b, const Vector3& p, const Quaternion& q);
     // Into Bullet with its colliders' layers joined as group and mask.
     void AddToWorld(BodyRecord& b);
@@ -179,19 +236,25 @@ struct PhysicsWorld::Impl {
     void Attach(ColliderRecord& c);
     void Detach(ColliderRecord& c);
     void Rehome(ColliderRecord& c, BodyRecord* owner);
-    void FollowReparenting();
+    void FollowReparenting(physics_detail::Watch& w);
+    physics_detail::Watch* WatchOf(Transform* t);
+    void Unwatch(physics_detail::Watch* w);
+    void ProcessMoved();
+    void Moved(physics_detail::Watch& w);
+    void RefreshLayers();
     BodyRecord* FindOwner(const Collider* c, const Rigidbody* exclude) const;
     void AddObject(ColliderRecord& c);
     void ColliderPose(const ColliderRecord& c, Vector3& p, Quaternion& q) const;
 
-    void WakeTouching(const btCollisionObject* object);
+    void WakeTouching(const ColliderRecord& c);
+    void WakeTouching(const BodyRecord& b);
     void RemovePairsOf(const ColliderRecord* c);
     void ErasePairAt(size_t i);
 
     // The step.
     void SyncSettings();
     void PushPoses();
-    void WriteBack();
+    void WriteBack(BodyRecord& b);
     void GatherPairs();
     void Dispatch();
     void Send(const Event& e, bool toA);
