@@ -123,14 +123,12 @@ bool SetUpInput(const HostOptions& options, engine::Engine& engine, uint32_t see
 // Loads the content and wakes the scene; false (errors printed) when the content is bad.
 bool LoadContent(engine::Engine& engine, const fs::path& dir) {
     engine::ContentLoader loader(engine);
+    loader.SetSceneRequired(true);
     if (!loader.Load(dir)) {
         std::cerr << loader.ErrorReport() << "bridgewood: the content in " << dir.string()
                   << " has errors (see above); run with --validate to check it\n";
         return false;
     }
-    if (!loader.hasScene())
-        std::cerr << "bridgewood: no scene.json in " << dir.string()
-                  << ": running an empty scene\n";
     loader.LoadScene();
     return true;
 }

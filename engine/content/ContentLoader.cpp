@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -97,14 +98,16 @@ public:
     const std::string& file() const { return file_; }
     std::vector<Deferred>& deferred() { return deferred_; }
 
-    // A component or asset with required references, checked after the file's references.
+    // A component or asset with requirements (references, lists, what its tree must hold),
+    // checked after the file's references.
     struct Requirement {
         const void* self;
+        const Object* object;
         const TypeInfo* info;
         std::string path;
     };
-    void Require(const void* self, const TypeInfo& info) {
-        requirements_.push_back({self, &info, Pointer()});
+    void Require(const void* self, const Object* object, const TypeInfo& info) {
+        requirements_.push_back({self, object, &info, Pointer()});
     }
     std::vector<Requirement>& requirements() { return requirements_; }
 
@@ -202,6 +205,11 @@ struct ContentLoader::Session {
     uint64_t objectsPlanned = 0;
     std::unordered_map<std::string, uint64_t> objectCounts;  // per template name
     std::unordered_set<std::string> counting;                // names on the counting stack
+    struct LateCheck {
+        FileContext* ctx;
+        FileContext::Requirement requirement;
+    };
+    std::vector<LateCheck> lateChecks;
 
     FileContext& NewFile(const std::string& rel) {
         files.push_back(std::make_unique<FileContext>(rel, errors));
@@ -801,6 +809,20 @@ struct ContentLoader::Session {
     }
 
     // Only the keys given change: an instance keeps the rest of its template's transform.
+    // A flat or huge scale breaks the physics shapes and every conversion through the inverse
+    // transform; a negative one mirrors, which the mesh code allows.
+    static constexpr float kMinScale = 0.001f;
+    static constexpr float kMaxScale = 1000.0f;
+    static bool SaneScale(const Vector3& scale, FileContext& ctx) {
+        for (const float axis : {scale.x, scale.y, scale.z})
+            if (!(std::abs(axis) >= kMinScale && std::abs(axis) <= kMaxScale)) {
+                ctx.Error("each axis of a scale must be between " + std::to_string(kMinScale) +
+                          " and " + std::to_string(kMaxScale) + " (or as far below zero)");
+                return false;
+            }
+        return true;
+    }
+
     void ReadTransform(Transform* t, const Json& v, FileContext& ctx) {
         if (!v.is_object()) {
             ctx.Error("expected {\"position\", \"rotation\", \"scale\"}, got " + ShortJson(v));
@@ -818,7 +840,7 @@ struct ContentLoader::Session {
                     t->SetLocalRotation(q);
             } else if (it.key() == "scale") {
                 Vector3 sc = t->localScale();
-                if (FieldCodec<Vector3>::Read(it.value(), sc, ctx))
+                if (FieldCodec<Vector3>::Read(it.value(), sc, ctx) && SaneScale(sc, ctx))
                     t->SetLocalScale(sc);
             } else {
                 ctx.Error("unknown key of a transform (known: position, rotation, scale)");
@@ -887,17 +909,25 @@ struct ContentLoader::Session {
 
     void ReadBody(const TypeInfo& info, Object* object, const Json& body, FileContext& ctx) {
         void* self = info.self(object);
-        for (const FieldInfo& f : info.fields)
-            if ((f.markers & FieldInfo::Required) && f.isSet) {
-                ctx.Require(self, info);
-                break;
-            }
+        if (HasRequirements(info))
+            ctx.Require(self, object, info);
         Guarded(ctx, [&] {
             if (info.readCustom)
                 info.readCustom(self, body, ctx);
             else
                 ReadFields(info.fields, self, body, ctx, info.name.c_str());
         });
+    }
+
+    static bool HasRequirements(const TypeInfo& info) {
+        if (!info.treeNeeds.empty())
+            return true;
+        for (const FieldInfo& f : info.fields)
+            if (((f.markers & FieldInfo::Required) && f.isSet) ||
+                ((f.markers & FieldInfo::NonEmpty) && f.count) ||
+                (!f.targetNeeds.empty() && f.target))
+                return true;
+        return false;
     }
 
     void BuildInstance(const Json& j, Transform* parent, FileContext& ctx) {
@@ -1053,7 +1083,73 @@ struct ContentLoader::Session {
                     !broken.count(path))
                     ctx.ErrorAt(path, "a reference is required here (" + f.typeName + ")");
             }
+        // What trees hold is known only once every template of the load is built.
+        for (FileContext::Requirement& r : ctx.requirements())
+            lateChecks.push_back({&ctx, std::move(r)});
         ctx.requirements().clear();
+    }
+
+    // --- what the game cannot run without -------------------------------------------------
+
+    static const GameObject* ObjectOf(const Object* o) {
+        if (const auto* go = dynamic_cast<const GameObject*>(o))
+            return go;
+        if (const auto* c = dynamic_cast<const Component*>(o))
+            return c->gameObject();
+        return nullptr;
+    }
+
+    // Whether `root` or something below it holds what `need` asks for.
+    bool TreeHolds(const GameObject* root, const TreeRequirement& need) const {
+        const int layer = need.layer.empty() ? -1 : settings.NameToLayer(need.layer);
+        if (!need.layer.empty() && layer < 0)
+            return false;
+        std::vector<const GameObject*> open = {root};
+        while (!open.empty()) {
+            const GameObject* o = open.back();
+            open.pop_back();
+            if (layer < 0 || o->layer() == layer)
+                for (const auto& c : o->components())
+                    if (need.matches(*c))
+                        return true;
+            for (const Transform* child : o->transform()->children())
+                open.push_back(child->gameObject());
+        }
+        return false;
+    }
+
+    static std::string Needs(const TreeRequirement& need) {
+        return need.what + (need.layer.empty() ? "" : " on the " + Quoted(need.layer) + " layer");
+    }
+
+    void RunLateChecks() {
+        for (const LateCheck& check : lateChecks) {
+            const FileContext::Requirement& r = check.requirement;
+            FileContext& ctx = *check.ctx;
+            for (const FieldInfo& f : r.info->fields) {
+                const std::string path = r.path + "/" + EscapePointerSegment(f.name);
+                if ((f.markers & FieldInfo::NonEmpty) && f.count && f.count(r.self) == 0)
+                    ctx.ErrorAt(path, "the game needs at least one element here");
+                if (f.targetNeeds.empty() || !f.target)
+                    continue;
+                const GameObject* target = ObjectOf(f.target(r.self));
+                if (!target)
+                    continue;  // an empty or broken reference is reported on its own
+                for (const TreeRequirement& need : f.targetNeeds)
+                    if (!TreeHolds(target, need))
+                        ctx.ErrorAt(path, Quoted(target->name()) + " must hold " + Needs(need) +
+                                              " on itself or below it");
+            }
+            const GameObject* holder = ObjectOf(r.object);
+            if (!holder)
+                continue;
+            for (const TreeRequirement& need : r.info->treeNeeds)
+                if (!TreeHolds(holder, need))
+                    ctx.ErrorAt(r.path, "a " + r.info->name + " needs " + Needs(need) +
+                                            " on its object or below it, and " +
+                                            Quoted(holder->name()) + " has none");
+        }
+        lateChecks.clear();
     }
 
     // Empty on success, else what is wrong.
@@ -1268,6 +1364,11 @@ bool ContentLoader::Load(const fs::path& contentDir) {
                 s.StageScene(ctx, j);
                 s.CheckRequiredTypes(ctx);
             });
+        else if (sceneRequired_)
+            errors_.push_back(
+                {"scene.json", "",
+                 "the content folder has no scene.json (the game has nothing to play)"});
+        s.RunLateChecks();
 
         if (!errors_.empty()) {
             s.Rollback();
@@ -1304,6 +1405,7 @@ GameObject* ContentLoader::LoadTemplateFromString(std::string_view json, const s
         if (s.Parse(ctx, json, j))
             s.AddTemplate(ctx, std::move(j));
         s.BuildTemplates();
+        s.RunLateChecks();
         if (!errors_.empty()) {
             s.Rollback();
             return nullptr;
@@ -1327,6 +1429,7 @@ std::vector<GameObject*> ContentLoader::LoadSceneFromString(std::string_view jso
         Json j;
         if (s.Parse(ctx, json, j))
             s.StageScene(ctx, j);
+        s.RunLateChecks();
         if (!errors_.empty()) {
             s.Rollback();
             return {};
@@ -1365,6 +1468,7 @@ bool ContentLoader::LoadAssetsFromString(std::string_view json, const std::strin
 std::vector<ContentError> ValidateContent(const fs::path& contentDir) {
     Engine scratch;
     ContentLoader loader(scratch);
+    loader.SetSceneRequired(true);
     loader.Load(contentDir);
     return loader.errors();
 }

@@ -65,6 +65,10 @@ public:
     void SetMaxObjects(size_t limit) { maxObjects_ = limit; }
     size_t maxObjects() const { return maxObjects_; }
 
+    // When set, a folder without scene.json is refused: the game has nothing to play. Tools and
+    // tests that load only templates leave it off.
+    void SetSceneRequired(bool required) { sceneRequired_ = required; }
+
     const std::vector<ContentError>& errors() const { return errors_; }
     // Every error, one per line.
     std::string ErrorReport() const;
@@ -77,10 +81,11 @@ private:
     std::vector<ContentError> errors_;
     GameObject* stagedScene_ = nullptr;  // template-space holder of the scene's root objects
     size_t maxObjects_ = kDefaultMaxObjects;
+    bool sceneRequired_ = false;
 };
 
-// Checks a content folder in a scratch engine, leaving every live engine alone. Registers nothing:
-// the caller registers the component and asset types first.
+// Checks a content folder in a scratch engine, leaving every live engine alone; the folder must
+// hold a scene. Registers nothing: the caller registers the component and asset types first.
 std::vector<ContentError> ValidateContent(const std::filesystem::path& contentDir);
 
 }  // namespace engine

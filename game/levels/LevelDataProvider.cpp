@@ -12,7 +12,7 @@
 namespace Quorvel {
 
 void LevelDataProvider::Reflect(engine::TypeBuilder<LevelDataProvider>& t) {
-    t.Field("_levelData", &LevelDataProvider::_levelData);
+    t.Field("_levelData", &LevelDataProvider::_levelData).NonEmpty();
     t.Field("_repeateStartingLevelIndex", &LevelDataProvider::_repeateStartingLevelIndex).Min(0);
     t.Field("_fixedLevelIndex", &LevelDataProvider::_fixedLevelIndex).Min(-1);
 }

@@ -3,9 +3,11 @@
 #include "engine/core/reflect/Registry.hpp"
 
 #include "engine/core/math/Mathf.hpp"
+#include "engine/physics/Collider.hpp"
 #include "engine/platform/Debug.hpp"
 #include "game/carrying/BonusLevelChunkController.hpp"
 #include "game/core/GameManager.hpp"
+#include "game/levels/FinishLineController.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/UIController.hpp"
 
@@ -14,6 +16,9 @@ namespace Quorvel {
 void LevelEnvironment::Reflect(engine::TypeBuilder<LevelEnvironment>& t) {
     t.Field("_bonusLevelChunkController", &LevelEnvironment::_bonusLevelChunkController);
     t.Field("_finishLine", &LevelEnvironment::_finishLine);
+    // A level the character cannot finish, or falls through at once, is not a level.
+    t.TreeHolds<FinishLineController>("a FinishLineController (the finish line)");
+    t.TreeHolds<engine::Collider>("ground (a collider)", "Ground");
 }
 
 void LevelEnvironment::Init() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/reflect/Registry.hpp"
 
+#include "engine/physics/Collider.hpp"
 #include "engine/tween/Tween.hpp"
 #include "game/carrying/AxeCollector.hpp"
 #include "game/carrying/BagController.hpp"
@@ -31,6 +32,8 @@ void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
     t.Field("_playerAnimController", &PlayerController::_playerAnimController);
     t.Field("_woodPlacer", &PlayerController::_woodPlacer);
     t.Field("_upgradeParticle", &PlayerController::_upgradeParticle);
+    // Without one the character meets no tree, water or finish line.
+    t.TreeHolds<engine::Collider>("a collider");
     t.Command("OnBrokeHand", &PlayerController::OnBrokeHand);
     t.Command("OnLevelUp", &PlayerController::OnLevelUp);
 }

@@ -26,7 +26,7 @@ void PlayerMovement::Reflect(engine::TypeBuilder<PlayerMovement>& t) {
     t.Field("_rigidbody", &PlayerMovement::_rigidbody);
     t.Field("_animationController", &PlayerMovement::_animationController);
     t.Field("_inputController", &PlayerMovement::_inputController);
-    t.Field("_forwardSpeed", &PlayerMovement::_forwardSpeed);
+    t.Field("_forwardSpeed", &PlayerMovement::_forwardSpeed).Above(0.0f);
     t.Field("_horizontalSpeed", &PlayerMovement::_horizontalSpeed);
     t.Field("_maxWidth", &PlayerMovement::_maxWidth).Min(0.0f);
     t.Field("_maxWidthBonus", &PlayerMovement::_maxWidthBonus).Min(0.0f);

@@ -22,7 +22,9 @@ std::string ScoreText(int score) {
 }  // namespace
 
 void TextFlierManager::Reflect(engine::TypeBuilder<TextFlierManager>& t) {
-    t.Field("_flyerTextPrefab", &TextFlierManager::_flyerTextPrefab).Required();
+    t.Field("_flyerTextPrefab", &TextFlierManager::_flyerTextPrefab)
+        .Required()
+        .TargetHolds<engine::TextMesh>("a TextMesh (the flier's text)");
     t.Command("Test", &TextFlierManager::Test);
 }
 

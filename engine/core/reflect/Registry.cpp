@@ -50,6 +50,8 @@ void CheckNumericLimits(const FieldInfo& f, double value, ReadContext& ctx) {
     else if ((f.markers & FieldInfo::Min) && value < f.rangeMin)
         ctx.Error("value " + FormatNumber(value) + " is below the allowed minimum " +
                   FormatNumber(f.rangeMin));
+    else if ((f.markers & FieldInfo::Above) && value <= f.rangeMin)
+        ctx.Error("value " + FormatNumber(value) + " must be above " + FormatNumber(f.rangeMin));
 }
 
 void ReadFields(const std::vector<FieldInfo>& fields, void* self, const Json& object,
@@ -69,7 +71,7 @@ void ReadFields(const std::vector<FieldInfo>& fields, void* self, const Json& ob
             continue;
         }
         field->read(self, it.value(), ctx);
-        if (!(field->markers & (FieldInfo::Range | FieldInfo::Min)))
+        if (!(field->markers & (FieldInfo::Range | FieldInfo::Min | FieldInfo::Above)))
             continue;
         if (it.value().is_number()) {
             CheckNumericLimits(*field, it.value().get<double>(), ctx);

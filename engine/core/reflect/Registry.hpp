@@ -84,6 +84,25 @@ struct IsRef<Ref<T>> : std::true_type {};
 template <class T, class Enable = void>
 struct FieldCodec;
 
+// Something the game cannot run without, found in an object's tree (the object and everything
+// below it): a level's finish line, ground on the "Ground" layer, the player's collider.
+struct TreeRequirement {
+    std::string what;   // for messages: "a FinishLineController"
+    std::string layer;  // when set, the component's object must be on this layer
+    std::function<bool(const Component&)> matches;
+};
+
+template <class C>
+TreeRequirement MakeTreeRequirement(std::string what, std::string layer) {
+    return {std::move(what), std::move(layer),
+            [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }};
+}
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
 // Field descriptions shared by components and plain records.
 struct FieldInfo {
     enum Marker : uint32_t {
@@ -94,7 +113,9 @@ struct FieldInfo {
         Min = 8,
         Required = 16,
         // A min/max record shown as one two-handled slider between rangeMin and rangeMax.
-        RangePair = 32
+        RangePair = 32,
+        Above = 64,     // authored values must be greater than rangeMin
+        NonEmpty = 128  // a list the game needs at least one element of
     };
     std::string name;
     std::string typeName;
@@ -114,6 +135,11 @@ struct FieldInfo {
     std::function<void(void* self, double value)> setNumber;
     // For references: whether the field points at something (checked for Required fields).
     std::function<bool(const void* self)> isSet;
+    // For references: the object pointed at, and what its tree must hold.
+    std::function<const Object*(const void* self)> target;
+    std::vector<TreeRequirement> targetNeeds;
+    // For lists: how many elements there are.
+    std::function<size_t(const void* self)> count;
 };
 
 template <class Owner>
@@ -141,10 +167,27 @@ public:
         f_->rangeMin = lo;
         return *this;
     }
+    // Authored values at or below lo are refused.
+    FieldBuilder& Above(float lo) {
+        f_->markers |= FieldInfo::Above;
+        f_->rangeMin = lo;
+        return *this;
+    }
     // Content that leaves this reference empty is refused when it is loaded: the component
     // cannot work without it.
     FieldBuilder& Required() {
         f_->markers |= FieldInfo::Required;
+        return *this;
+    }
+    // Content that leaves this list empty is refused when it is loaded.
+    FieldBuilder& NonEmpty() {
+        f_->markers |= FieldInfo::NonEmpty;
+        return *this;
+    }
+    // The object this reference points at (a template, usually) must hold a C on itself or below.
+    template <class C>
+    FieldBuilder& TargetHolds(std::string what) {
+        f_->targetNeeds.push_back(MakeTreeRequirement<C>(std::move(what), ""));
         return *this;
     }
     FieldBuilder& Tooltip(std::string t) {
@@ -201,9 +244,17 @@ FieldInfo MakeField(const std::string& name, M C::*member) {
         FieldCodec<M>::Copy(static_cast<const Owner*>(from)->*member,
                             static_cast<Owner*>(to)->*member, map);
     };
-    if constexpr (IsRef<M>::value)
+    if constexpr (IsRef<M>::value) {
         f.isSet = [member](const void* self) {
             return static_cast<bool>(static_cast<const Owner*>(self)->*member);
+        };
+        f.target = [member](const void* self) -> const Object* {
+            return (static_cast<const Owner*>(self)->*member).get();
+        };
+    }
+    if constexpr (IsVector<M>::value)
+        f.count = [member](const void* self) {
+            return (static_cast<const Owner*>(self)->*member).size();
         };
     if constexpr (std::is_arithmetic_v<M> && !std::is_same_v<M, bool>) {
         f.getNumber = [member](const void* self) {
@@ -270,6 +321,9 @@ struct TypeInfo {
     // The game cannot run without one of these in its scene (its scene-wide managers): a content
     // folder whose scene holds none is refused.
     bool requiredInScene = false;
+    // What an object holding this component must hold in its own tree; content that lacks it is
+    // refused when it is loaded.
+    std::vector<TreeRequirement> treeNeeds;
 
     const FieldInfo* FindField(const std::string& n) const {
         for (const auto& f : fields)
@@ -311,6 +365,12 @@ public:
                          const Marker& marker) {
         Command(name, std::move(fn));
         marker.ApplyTo(info_.commands.back());
+        return *this;
+    }
+    // Every object holding a T must hold a C on itself or below it (on `layer` when given).
+    template <class C>
+    TypeBuilder& TreeHolds(std::string what, std::string layer = "") {
+        info_.treeNeeds.push_back(MakeTreeRequirement<C>(std::move(what), std::move(layer)));
         return *this;
     }
     TypeInfo& info() { return info_; }

@@ -387,10 +387,13 @@ TEST_F(RunOrIdleTest, BelowThreeTenthsOfAUnitPerSecondTheCharacterStands) {
         auto* movement = body->AddComponent<Quorvel::PlayerMovement>();
         bridgewood_test::Author(
             *movement, "PlayerMovement",
-            R"({"_rigidbody": "rb", "_animationController": "anim", "_inputController": "input",
-                "_forwardSpeed": )" +
-                std::to_string(c.forwardSpeed) + "}",
+            R"({"_rigidbody": "rb", "_animationController": "anim", "_inputController": "input"})",
             {{"rb", rb}, {"anim", anim}, {"input", input}});
+        // Content may only author a speed above 0; the development view can set any.
+        engine::Registry::Instance()
+            .Find("PlayerMovement")
+            ->FindField("_forwardSpeed")
+            ->setNumber(movement, c.forwardSpeed);
         body->SetActive(true);
         animator->ResetTrigger("Run");
         animator->ResetTrigger("Idle");

@@ -154,7 +154,8 @@ TEST_F(PlayerRootTest, TheUpgradeParticleIsAnAuthoredReference) {
         "components": [{"type": "PlayerController",
                         "_upgradeParticle": "UpgradeParticle:ParticleSystem"}],
         "children": [{"name": "UpgradeParticle",
-                      "components": [{"type": "ParticleSystem", "playOnAwake": false}]}]})",
+                      "components": [{"type": "ParticleSystem", "playOnAwake": false}]},
+                     {"name": "Collider", "components": [{"type": "CapsuleCollider"}]}]})",
                                                                   "templates/Character.json");
     EXPECT_NE(character, nullptr) << loader.ErrorReport();
 }

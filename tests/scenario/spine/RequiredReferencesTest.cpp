@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,115 @@ TEST(RequiredReferencesTest, ASceneWithoutAManagerIsRefusedNamingIt) {
         std::string report;
         for (const engine::ContentError& e : errors)
             report += e.ToString() + "\n";
+        EXPECT_TRUE(named) << report;
+    }
+}
+
+// The first object named `name` anywhere in the document, or null.
+engine::Json* FindObject(engine::Json& j, const std::string& name) {
+    if (j.is_object() && j.value("name", "") == name)
+        return &j;
+    if (j.is_structured())
+        for (auto& child : j)
+            if (engine::Json* found = FindObject(child, name))
+                return found;
+    return nullptr;
+}
+
+// The first component of `type` anywhere in the document, or null.
+engine::Json* FindComponent(engine::Json& j, const std::string& type) {
+    if (j.is_object() && j.contains("components") && j["components"].is_array())
+        for (auto& c : j["components"])
+            if (c.is_object() && c.value("type", "") == type)
+                return &c;
+    if (j.is_structured())
+        for (auto& child : j)
+            if (engine::Json* found = FindComponent(child, type))
+                return found;
+    return nullptr;
+}
+
+void RemoveChild(engine::Json& j, const std::string& name) {
+    if (j.is_object() && j.contains("children") && j["children"].is_array()) {
+        auto& children = j["children"];
+        for (auto it = children.begin(); it != children.end(); ++it)
+            if (it->is_object() && it->value("name", "") == name) {
+                children.erase(it);
+                return;
+            }
+    }
+    if (j.is_structured())
+        for (auto& child : j)
+            RemoveChild(child, name);
+}
+
+struct Unplayable {
+    const char* what;
+    const char* file;                         // the file edited
+    std::function<void(engine::Json&)> edit;  // null: the file is removed
+    const char* errorFile;
+    const char* pathEnd;  // the error's JSON path ends with this
+    const char* fragment;
+};
+
+// Content that the game cannot play is refused by the validator, naming the file and the path,
+// instead of passing and then failing once it runs.
+TEST(RequiredReferencesTest, ContentTheGameCannotPlayIsRefusedNamingFileAndPath) {
+    RegisterGameTypes();
+    engine::RegisterAnimTypes();
+    const Unplayable cases[] = {
+        {"no scene", "scene.json", nullptr, "scene.json", "", "no scene.json"},
+        {"an empty level list", "scene.json",
+         [](engine::Json& j) {
+             (*FindComponent(j, "LevelDataProvider"))["_levelData"] = engine::Json::array();
+         },
+         "scene.json", "/_levelData", "at least one element"},
+        {"a level without its finish line", "levels/Level01.json",
+         [](engine::Json& j) { RemoveChild(j, "FinishLine"); }, "levels/Level01.json",
+         "/components/0",
+         "needs a FinishLineController (the finish line) on its object or below it"},
+        {"a level without ground", "levels/Level01.json",
+         [](engine::Json& j) {
+             for (const char* name : {"Ground1", "Ground2"})
+                 (*FindObject(j, name))["layer"] = "Default";
+         },
+         "levels/Level01.json", "/components/0", "needs ground (a collider) on the 'Ground' layer"},
+        {"a flier without its text", "templates/FlyerText.json",
+         [](engine::Json& j) { j["components"] = engine::Json::array(); }, "scene.json",
+         "/_flyerTextPrefab", "'FlyerText' must hold a TextMesh"},
+        {"a player without its collider", "scene.json",
+         [](engine::Json& j) { RemoveChild(j, "PlayerCollider"); }, "scene.json", "",
+         "a PlayerController needs a collider on its object or below it"},
+        {"a player that stands still", "scene.json",
+         [](engine::Json& j) { (*FindComponent(j, "PlayerMovement"))["_forwardSpeed"] = 0; },
+         "scene.json", "/_forwardSpeed", "must be above 0"},
+        {"a flat ground", "levels/Level01.json",
+         [](engine::Json& j) {
+             (*FindObject(j, "Ground1"))["transform"]["scale"] = {1, 0, 1};
+         },
+         "levels/Level01.json", "/transform/scale", "each axis of a scale"},
+    };
+    for (const Unplayable& c : cases) {
+        SCOPED_TRACE(c.what);
+        ContentCopy copy;
+        ASSERT_FALSE(copy.root().empty()) << "BRIDGEWOOD_CONTENT names the content folder";
+        const fs::path file = copy.root() / c.file;
+        if (c.edit) {
+            engine::Json doc;
+            std::ifstream(file) >> doc;
+            c.edit(doc);
+            std::ofstream(file, std::ios::trunc) << doc.dump(2);
+        } else {
+            fs::remove(file);
+        }
+        const std::vector<engine::ContentError> errors = engine::ValidateContent(copy.root());
+        bool named = false;
+        std::string report;
+        for (const engine::ContentError& e : errors) {
+            named = named || (e.file == c.errorFile && e.path.ends_with(c.pathEnd) &&
+                              e.message.find(c.fragment) != std::string::npos);
+            report += e.ToString() + "\n";
+        }
         EXPECT_TRUE(named) << report;
     }
 }
