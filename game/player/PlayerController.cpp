@@ -32,8 +32,9 @@ void PlayerController::Reflect(engine::TypeBuilder<PlayerController>& t) {
     t.Field("_playerAnimController", &PlayerController::_playerAnimController);
     t.Field("_woodPlacer", &PlayerController::_woodPlacer);
     t.Field("_upgradeParticle", &PlayerController::_upgradeParticle);
-    // Without one the character meets no tree, water or finish line.
-    t.TreeHolds<engine::Collider>("a collider");
+    // Without one the character falls through the ground; the chopper's trigger does not hold it.
+    t.TreeHolds<engine::Collider>("a solid collider (not a trigger)", "",
+                                  [](const engine::Collider& c) { return !c.isTrigger(); });
     t.Command("OnBrokeHand", &PlayerController::OnBrokeHand);
     t.Command("OnLevelUp", &PlayerController::OnLevelUp);
 }

@@ -92,10 +92,14 @@ struct TreeRequirement {
     std::function<bool(const Component&)> matches;
 };
 
+// `test`, when given, narrows which C counts (a solid collider, not a trigger).
 template <class C>
-TreeRequirement MakeTreeRequirement(std::string what, std::string layer) {
-    return {std::move(what), std::move(layer),
-            [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }};
+TreeRequirement MakeTreeRequirement(std::string what, std::string layer,
+                                    std::function<bool(const C&)> test = nullptr) {
+    return {std::move(what), std::move(layer), [test = std::move(test)](const Component& c) {
+                const auto* match = dynamic_cast<const C*>(&c);
+                return match != nullptr && (!test || test(*match));
+            }};
 }
 
 template <class T>
@@ -369,8 +373,10 @@ public:
     }
     // Every object holding a T must hold a C on itself or below it (on `layer` when given).
     template <class C>
-    TypeBuilder& TreeHolds(std::string what, std::string layer = "") {
-        info_.treeNeeds.push_back(MakeTreeRequirement<C>(std::move(what), std::move(layer)));
+    TypeBuilder& TreeHolds(std::string what, std::string layer = "",
+                           std::function<bool(const C&)> test = nullptr) {
+        info_.treeNeeds.push_back(
+            MakeTreeRequirement<C>(std::move(what), std::move(layer), std::move(test)));
         return *this;
     }
     TypeInfo& info() { return info_; }

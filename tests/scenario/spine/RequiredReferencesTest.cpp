@@ -219,7 +219,7 @@ TEST(RequiredReferencesTest, ContentTheGameCannotPlayIsRefusedNamingFileAndPath)
          "/_flyerTextPrefab", "'FlyerText' must hold a TextMesh"},
         {"a player without its collider", "scene.json",
          [](engine::Json& j) { RemoveChild(j, "PlayerCollider"); }, "scene.json", "",
-         "a PlayerController needs a collider on its object or below it"},
+         "a PlayerController needs a solid collider (not a trigger) on its object or below it"},
         {"a player that stands still", "scene.json",
          [](engine::Json& j) { (*FindComponent(j, "PlayerMovement"))["_forwardSpeed"] = 0; },
          "scene.json", "/_forwardSpeed", "must be above 0"},
