@@ -19,6 +19,7 @@
 #include "game/core/GameManager.hpp"
 #include "game/levels/LevelEnvironment.hpp"
 #include "game/levels/LevelManager.hpp"
+#include "game/player/AutoplayInputController.hpp"
 #include "game/player/MouseInputController.hpp"
 #include "game/player/PlayerMovement.hpp"
 #include "game/player/RandomInputController.hpp"
@@ -131,21 +132,38 @@ void CollectTotals(engine::Engine&, RunReport& report) {
     }
 }
 
-std::string SetRandomInput(engine::Engine& engine, uint32_t) {
-    // The character steers from its random source (kept inactive in the scene) instead of the
-    // pointer. Subscribed before it wakes, so its first tap reaches the movement.
-    auto* random = engine.FindObjectOfType<Quorvel::RandomInputController>(true);
+namespace {
+
+// The character steers from one of the game's own input sources (kept inactive in the scene)
+// instead of the pointer, which only touches to start and presses the popups' buttons. Subscribed
+// before it wakes, so its first tap reaches the movement. Returns what is missing, or "".
+template <class Source>
+std::string SteerFrom(engine::Engine& engine, const std::string& typeName,
+                      const std::string& role) {
+    auto* source = engine.FindObjectOfType<Source>(true);
     auto* movement = engine.FindObjectOfType<Quorvel::PlayerMovement>();
-    if (!random)
-        return "the content's scene has no RandomInputController (the random player)";
+    if (!source)
+        return "the content's scene has no " + typeName + " (" + role + ")";
     if (!movement)
-        return "the content's scene has no PlayerMovement for the random player to steer";
+        return "the content's scene has no PlayerMovement for " + role + " to steer";
     engine.SetPointerSource(std::make_shared<AutoPlayer>());
     if (auto* pointer = engine.FindObjectOfType<Quorvel::MouseInputController>())
         pointer->SetEnabled(false);
-    movement->SetInputController(random);
-    random->gameObject()->SetActive(true);
+    movement->SetInputController(source);
+    source->gameObject()->SetActive(true);
     return "";
+}
+
+}  // namespace
+
+std::string SetRandomInput(engine::Engine& engine, uint32_t) {
+    return SteerFrom<Quorvel::RandomInputController>(engine, "RandomInputController",
+                                                     "the random player");
+}
+
+std::string SetAutoplayInput(engine::Engine& engine) {
+    return SteerFrom<Quorvel::AutoplayInputController>(engine, "AutoplayInputController",
+                                                       "the autoplayer");
 }
 
 int MaxStartLevel() {
@@ -175,6 +193,10 @@ void CollectTotals(engine::Engine&, RunReport&) {}
 
 std::string SetRandomInput(engine::Engine&, uint32_t) {
     return "this build has no game, so no random player";
+}
+
+std::string SetAutoplayInput(engine::Engine&) {
+    return "this build has no game, so no autoplayer";
 }
 
 int MaxStartLevel() {

@@ -29,6 +29,8 @@ void CollectTotals(engine::Engine& engine, RunReport& report);
 // Plays as a player would (touch to start, steer at random, press the popup's button), seeded by
 // `seed`. Returns "" when it does, else what is missing (in the content or in this build).
 std::string SetRandomInput(engine::Engine& engine, uint32_t seed);
+// The same with the game's autoplayer steering, which looks ahead at the level for a good line.
+std::string SetAutoplayInput(engine::Engine& engine);
 
 // The highest level index the game can start from (what --level accepts).
 int MaxStartLevel();

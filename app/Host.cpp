@@ -116,6 +116,11 @@ bool SetUpInput(const HostOptions& options, engine::Engine& engine, uint32_t see
             std::cerr << "bridgewood: --input random cannot play: " << missing << "\n";
             return false;
         }
+    } else if (options.input == "autoplay") {
+        if (const std::string missing = SetAutoplayInput(engine); !missing.empty()) {
+            std::cerr << "bridgewood: --input autoplay cannot play: " << missing << "\n";
+            return false;
+        }
     }
     return true;
 }

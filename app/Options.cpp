@@ -20,6 +20,7 @@ Bridgewood: chop trees, carry the wood, bridge the water.
   --frames N             run N frames (headless default 600; windowed: until the window is
                          closed, or until the screenshot is written)
   --input random         the game's random player touches, steers and presses the buttons
+  --input autoplay       the game's autoplayer looks ahead and steers a good line instead
   --input script FILE    replay timed pointer events, one a line: t_seconds down|move|up x y
   --seed N               seed of the random generator (default 1)
   --data-dir DIR         preferences, analytics, the log and in-game screenshots
@@ -176,9 +177,9 @@ void Parse(int argc, const char* const* argv, int maxLevel, HostOptions& out, bo
             out.level =
                 static_cast<int>(WholeNumber(flag, p.Value(flag, expected), 0, maxLevel, expected));
         } else if (flag == "--input") {
-            constexpr const char* kKinds = "'random' or 'script FILE'";
+            constexpr const char* kKinds = "'random', 'autoplay' or 'script FILE'";
             const std::string kind = p.Value(flag, kKinds);
-            if (kind == "random") {
+            if (kind == "random" || kind == "autoplay") {
                 out.input = kind;
             } else if (kind == "script") {
                 out.input = kind;

@@ -19,6 +19,7 @@
 #include "game/levels/LevelLoader.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/player/AbstractInputController.hpp"
+#include "game/player/AutoplayInputController.hpp"
 #include "game/player/CameraFollower.hpp"
 #include "game/player/GravityController.hpp"
 #include "game/player/MouseInputController.hpp"
@@ -57,6 +58,7 @@ void RegisterGameTypes() {
     r.Register<CameraFollower>("CameraFollower").requiredInScene = true;
     r.Register<MouseInputController>("MouseInputController");
     r.Register<RandomInputController>("RandomInputController");
+    r.Register<AutoplayInputController>("AutoplayInputController");
     r.Register<AbstractInputController>("AbstractInputController");
     r.Register<PointerHelper>("PointerHelper");
     r.Register<PlayerMovement>("PlayerMovement");

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/reflect/Registry.hpp"
+#include "game/player/AbstractInputController.hpp"
+#include "game/player/AutoplayPlanner.hpp"
+
+namespace Quorvel {
+
+class AxeCollectibleController;
+class LevelEnvironment;
+class PlayerMovement;
+class TreeController;
+class WaterHoleController;
+
+// Stands in for the player the way a good player drags: it looks ahead along the loaded level at
+// the axe pickups, the trees and the water, and steers for a line that carries enough axes for the
+// trees it runs into and enough wood for the water, with as much as it can for the finish. It
+// only steers: like the random source it taps once when woken and then moves, and everything it
+// reads comes from the level's own objects.
+class AutoplayInputController : public AbstractInputController {
+public:
+    static void Reflect(engine::TypeBuilder<AutoplayInputController>& t);
+
+    const AutoplayPlanner::Plan& CurrentPlan() const { return _plan; }
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    void ReadLevel(LevelEnvironment* level);
+    void Replan();
+    void Steer();
+
+    float _lookAhead = 36.0f;
+    float _maxX = 1.5f;
+    int _laneCount = 9;
+    float _halfWidth = 0.45f;
+    // Drag per unit of distance to the target lane, and the most in one frame.
+    float _steerGain = 1.5f;
+    float _maxDrag = 2.0f;
+    // Seconds between two plans.
+    float _replanInterval = 0.1f;
+
+    engine::Ref<PlayerMovement> _movement;
+    engine::Ref<LevelEnvironment> _level;
+    // What the loaded level holds, read once per level; pieces and pickups that go drop out.
+    std::vector<engine::Ref<TreeController>> _trees;
+    std::vector<engine::Ref<AxeCollectibleController>> _pickups;
+    std::vector<engine::Ref<WaterHoleController>> _water;
+    float _finishZ = 1e9f;
+    std::vector<AutoplayObstacle> _obstacles;
+    AutoplayPlanner::Plan _plan;
+    float _sinceReplan = 0.0f;
+    engine::Vector3 _pointer;
+};
+
+}  // namespace Quorvel
