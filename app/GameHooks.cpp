@@ -36,7 +36,7 @@ std::vector<engine::Subscription>& ReporterSubscriptions() {
 }
 
 // Plays the flow as a player would: a short touch once the game waits for one, and a press of
-// the popup's button once a popup shows. Steering comes from the character's own random source.
+// the popup's button once a popup shows. Steering comes from one of the game's input sources.
 class AutoPlayer final : public engine::PointerSource {
 public:
     void Poll(double, int screenWidth, int screenHeight,
