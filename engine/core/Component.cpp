@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/detail/ObjectModel.hpp"
 
 namespace engine {
 
@@ -29,7 +30,7 @@ void Behaviour::SetEnabled(bool value) {
     enabled_ = value;
     GameObject* go = gameObject();
     if (go && !go->IsTemplate())
-        go->engine().OnEnabledChanged(this);
+        detail::ObjectModel::OnEnabledChanged(this);
 }
 
 }  // namespace engine

@@ -65,6 +65,7 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
+    friend class SceneGraph;
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;

@@ -15,17 +15,19 @@
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Routine.hpp"
+#include "engine/core/RoutineScheduler.hpp"
+#include "engine/core/SceneGraph.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/math/Quaternion.hpp"
 
 namespace engine {
 
-class MonoBehaviour;
-
-// The scene, the frame loop and the systems plugged into it. The host calls Frame once per
-// displayed frame; tests call it with a chosen dt. The most recently constructed engine (or the
-// one running a frame) is the current one that the static facades (Time, Input, ...) read.
+// The frame loop and the systems plugged into it, over one scene (SceneGraph.hpp: objects,
+// templates, lookups, Instantiate, Destroy) and one routine scheduler (RoutineScheduler.hpp).
+// The host calls Frame once per displayed frame; tests call it with a chosen dt. The most
+// recently constructed engine (or the one running a frame) is the current one that the static
+// facades (Time, Input, ...) read.
 class Engine {
 public:
     Engine();
@@ -80,31 +82,41 @@ public:
     }
     void RemoveSystem(EngineSystem* system);
 
-    // Objects.
-    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // Objects (the scene keeps them: engine/core/SceneGraph.hpp).
+    SceneGraph& scene() { return scene_; }
+    const SceneGraph& scene() const { return scene_; }
+    GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr) {
+        return scene_.CreateGameObject(std::move(name), parent);
+    }
     // An object outside the scene, for templates; its children are templates too.
-    GameObject* CreateTemplate(std::string name);
+    GameObject* CreateTemplate(std::string name) { return scene_.CreateTemplate(std::move(name)); }
     // Copies `original` (a template or a live object) with its children and components. For an
     // active copy, Awake then OnEnable run inside the call, parents before children.
-    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr) {
+        return scene_.Instantiate(original, parent, nullptr, nullptr);
+    }
     GameObject* Instantiate(const GameObject* original, const Vector3& position,
-                            const Quaternion& rotation, Transform* parent = nullptr);
+                            const Quaternion& rotation, Transform* parent = nullptr) {
+        return scene_.Instantiate(original, parent, &position, &rotation);
+    }
     // Copies several trees with one map, so references between them point into the copies.
     // The copies go under `parent`, taking its kind (template or scene), or become roots: template
     // roots when `asTemplates` is set, else scene roots. Nothing is awoken: the loader wakes scene
     // copies with AwakeTrees once all of them exist.
     std::vector<GameObject*> CloneTrees(const std::vector<const GameObject*>& originals,
-                                        Transform* parent, bool asTemplates);
+                                        Transform* parent, bool asTemplates) {
+        return scene_.CloneTrees(originals, parent, asTemplates);
+    }
     // Takes effect at the end of the frame (or once `delay` seconds of game time have passed).
-    void Destroy(Object* object, float delay = 0.0f);
+    void Destroy(Object* object, float delay = 0.0f) { scene_.Destroy(object, delay); }
     // Immediately, for tools, tests and unloading.
-    void DestroyImmediate(Object* object);
+    void DestroyImmediate(Object* object) { scene_.DestroyImmediate(object); }
 
     // While held, new components are not awoken; the loader wakes the whole tree afterwards.
     class AwakeSuspension {
     public:
-        explicit AwakeSuspension(Engine& e) : e_(e) { ++e_.awakeSuspended_; }
-        ~AwakeSuspension() { --e_.awakeSuspended_; }
+        explicit AwakeSuspension(Engine& e) : e_(e) { e_.scene_.SuspendAwake(); }
+        ~AwakeSuspension() { e_.scene_.ResumeAwake(); }
         AwakeSuspension(const AwakeSuspension&) = delete;
         AwakeSuspension& operator=(const AwakeSuspension&) = delete;
 
@@ -113,13 +125,13 @@ public:
     };
     // Awake then OnEnable for every object of each tree that is active in the hierarchy, trees in
     // order, parents before children: all Awakes of a loaded scene run before any Start.
-    void AwakeTrees(const std::vector<GameObject*>& roots);
+    void AwakeTrees(const std::vector<GameObject*>& roots) { scene_.AwakeTrees(roots); }
 
     // Data assets by name (materials, tree data, controllers...), owned by the engine.
-    Asset* AddAsset(std::unique_ptr<Asset> asset);
+    Asset* AddAsset(std::unique_ptr<Asset> asset) { return scene_.AddAsset(std::move(asset)); }
     // Assets of different types may share a name; the typed lookup finds the one of type T.
-    Asset* FindAsset(std::string_view name) const;
-    std::vector<Asset*> FindAssets(std::string_view name) const;
+    Asset* FindAsset(std::string_view name) const { return scene_.FindAsset(name); }
+    std::vector<Asset*> FindAssets(std::string_view name) const { return scene_.FindAssets(name); }
     template <class T>
     T* FindAsset(std::string_view name) const {
         for (Asset* a : FindAssets(name))
@@ -128,13 +140,13 @@ public:
         return nullptr;
     }
     // Template objects by name (the root's name).
-    GameObject* FindTemplate(std::string_view name) const;
-    void RemoveTemplate(GameObject* root);
+    GameObject* FindTemplate(std::string_view name) const { return scene_.FindTemplate(name); }
+    void RemoveTemplate(GameObject* root) { scene_.RemoveTemplate(root); }
 
     // Lookups over the scene (not templates), in creation order.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (const auto& o : objects_)
+        for (const auto& o : scene_.objects())
             if (o && (includeInactive || o->activeInHierarchy()))
                 if (T* t = o->GetComponent<T>())
                     return t;
@@ -143,67 +155,34 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (const auto& o : objects_)
+        for (const auto& o : scene_.objects())
             if (o && (includeInactive || o->activeInHierarchy()))
                 for (T* t : o->GetComponents<T>())
                     out.push_back(t);
         return out;
     }
-    GameObject* Find(std::string_view name) const;
-    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
-    std::vector<GameObject*> RootObjects() const;
-    size_t objectCount() const;
+    GameObject* Find(std::string_view name) const { return scene_.Find(name); }
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const {
+        return scene_.FindGameObjectsWithTag(tag);
+    }
+    std::vector<GameObject*> RootObjects() const { return scene_.RootObjects(); }
+    size_t objectCount() const { return scene_.objectCount(); }
 
-    // Called by the object model.
-    void OnParentChanged(GameObject* object);
-    int RootSiblingIndex(const GameObject* object) const;
-    void OnActiveChanged(GameObject* object, bool wasActiveInHierarchy);
-    void OnEnabledChanged(Component* component);
-    void RegisterComponent(Component* component);
-
-    // Routines.
-    Coroutine StartRoutine(MonoBehaviour* owner, Routine routine);
-    void StopRoutine(const Coroutine& coroutine);
-    void StopRoutinesOf(const MonoBehaviour* owner);
-    void AdoptChildRoutine(Routine::Handle parent, Routine::Handle child);
-    size_t runningRoutineCount() const;
-    bool inEndOfFramePhase() const { return inEndOfFrame_; }
+    // Waiting routines (engine/core/RoutineScheduler.hpp); behaviours start them.
+    RoutineScheduler& routines() { return routines_; }
+    size_t runningRoutineCount() const { return routines_.runningCount(); }
 
 private:
-    friend class GameObject;
-    struct RoutineRecord {
-        Routine::Handle handle;
-        MonoBehaviour* owner = nullptr;
-        std::shared_ptr<bool> alive;
-        RoutineRecord* parentRecord = nullptr;
-    };
-    struct DelayedDestroy {
-        double due;
-        std::shared_ptr<ObjectHandle> target;
-    };
+    friend class SceneGraph;
 
     void AddSystem(std::type_index type, std::unique_ptr<EngineSystem> system);
     template <class F>
     void ForEachSystem(F&& call);
     void JoinSystems();
-    GameObject* NewObject(std::string name, Transform* parent, bool isTemplate);
-    GameObject* InstantiateImpl(const GameObject* original, Transform* parent,
-                                const Vector3* position, const Quaternion* rotation);
-    void WakeTree(GameObject* object);
-    void RunPendingStarts();
-    void AddPendingStart(Component* component);
-    void ResumeRoutine(RoutineRecord& record);
-    void RunRoutines(bool endOfFrame);
-    void SweepRoutines();
-    void KillRoutine(RoutineRecord& record);
-    void StopRoutinesInTree(GameObject* object);
-    void ProcessDestruction();
-    void DestroyNow(Object* object);
-    void DestroyObjectTree(GameObject* object);
-    void DestroyComponent(Component* component);
+    // Tells every system (those still joining too) that an object is really going.
     void NotifyDestroyed(Object* object);
     void PollInput();
-    void CompactLists();
+    void StepBehaviours(void (Component::*step)());
 
     TimeState time_;
     ProjectSettings settings_;
@@ -220,24 +199,9 @@ private:
     int systemWalks_ = 0;
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
 
-    std::vector<std::unique_ptr<GameObject>> objects_;    // scene objects, creation order
-    std::vector<std::unique_ptr<GameObject>> templates_;  // template objects
-    std::vector<std::unique_ptr<Asset>> assets_;
-    std::vector<Component*> components_;  // scene MonoBehaviours, creation order
-    std::vector<Component*> pendingStart_;
-    uint64_t nextCreationIndex_ = 0;
-    uint64_t pendingStartLast_ = 0;   // the latest creation index queued for Start
-    bool pendingStartSorted_ = true;  // in creation order; waking late objects breaks it
-    // Handles, not pointers: what is queued may be freed with its tree before its turn.
-    std::vector<std::shared_ptr<ObjectHandle>> destroyQueue_;
-    std::vector<std::shared_ptr<ObjectHandle>> destroyBatch_;
-    std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<std::unique_ptr<RoutineRecord>> routines_;
-    RoutineRecord* currentRoutine_ = nullptr;
-    bool listsDirty_ = false;
-    int awakeSuspended_ = 0;
-    bool quitting_ = false;
-    bool inEndOfFrame_ = false;
+    // The scene's objects may hold routines, so the scheduler outlives the scene.
+    RoutineScheduler routines_{*this};
+    SceneGraph scene_{*this};
     Engine* previous_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/GameObject.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/detail/ObjectModel.hpp"
 
 namespace engine {
 
@@ -34,7 +35,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     raw->isBehaviour_ = dynamic_cast<Behaviour*>(raw) != nullptr;
     components_.push_back(std::move(c));
     if (!isTemplate_)
-        engine_->RegisterComponent(raw);
+        detail::ObjectModel::RegisterComponent(raw);
     return raw;
 }
 
@@ -53,7 +54,7 @@ void GameObject::SetActive(bool value) {
     activeSelf_ = value;
     RefreshActiveInHierarchy();
     if (!isTemplate_ && was != activeInHierarchy_)
-        engine_->OnActiveChanged(this, was);
+        detail::ObjectModel::OnActiveChanged(this, was);
 }
 
 }  // namespace engine

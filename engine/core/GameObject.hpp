@@ -77,7 +77,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
-    friend class Engine;
+    friend class SceneGraph;
     friend class Transform;
     GameObject(Engine& engine, std::string name, bool isTemplate);
     Component* Attach(std::unique_ptr<Component> c);

@@ -1,19 +1,19 @@
 #include "engine/core/MonoBehaviour.hpp"
 
-#include "engine/core/Engine.hpp"
+#include "engine/core/detail/ObjectModel.hpp"
 
 namespace engine {
 
 Coroutine MonoBehaviour::StartCoroutine(Routine routine) {
-    return gameObject()->engine().StartRoutine(this, std::move(routine));
+    return detail::Routines::Start(this, std::move(routine));
 }
 
 void MonoBehaviour::StopCoroutine(const Coroutine& coroutine) {
-    gameObject()->engine().StopRoutine(coroutine);
+    detail::Routines::Stop(this, coroutine);
 }
 
 void MonoBehaviour::StopAllCoroutines() {
-    gameObject()->engine().StopRoutinesOf(this);
+    detail::Routines::StopAll(this);
 }
 
 }  // namespace engine

@@ -28,7 +28,7 @@ protected:
     Object();
 
 private:
-    friend class Engine;
+    friend class SceneGraph;
     std::shared_ptr<ObjectHandle> handle_;
     int id_;
     bool destroyPending_ = false;

@@ -1,6 +1,7 @@
 #include "engine/core/Routine.hpp"
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/detail/ObjectModel.hpp"
 
 namespace engine {
 
@@ -8,7 +9,7 @@ std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) {
     Handle h = child.Release();
     parent.promise().wait = WaitKind::Child;
     h.promise().parent = parent;
-    Engine::Current().AdoptChildRoutine(parent, h);
+    detail::Routines::AdoptChild(parent, h);
     return h;
 }
 
@@ -36,8 +37,8 @@ void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
     auto& p = h.promise();
     p.wait = WaitKind::EndOfFrame;
     // Awaited during this frame's end-of-frame pass: wait for the next frame's.
-    const Engine& e = Engine::Current();
-    p.waitFrame = e.inEndOfFramePhase() ? e.time().frameCount : e.time().frameCount - 1;
+    const int frame = Engine::Current().time().frameCount;
+    p.waitFrame = detail::Routines::InEndOfFrame() ? frame : frame - 1;
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) const {

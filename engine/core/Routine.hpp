@@ -146,8 +146,7 @@ public:
     explicit operator bool() const { return IsRunning(); }
 
 private:
-    friend class Engine;
-    friend class MonoBehaviour;
+    friend class RoutineScheduler;
     explicit Coroutine(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
     std::shared_ptr<bool> alive_;
 };

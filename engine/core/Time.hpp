@@ -26,6 +26,9 @@ public:
 
 // State behind Time, one per engine.
 struct TimeState {
+    // Time comparisons allow for float steps that add up to a hair less than the goal.
+    static constexpr double kEpsilon = 1e-6;
+
     float deltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;
     float frameDeltaTime = 0.0f;  // the frame's scaled dt, restored after the fixed steps

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/detail/ObjectModel.hpp"
 
 namespace engine {
 
@@ -49,7 +49,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         localScale_ = SafeDivide(worldScale, parentScale);
         Changed();
     }
-    gameObject()->engine().OnParentChanged(gameObject());
+    detail::ObjectModel::OnParentChanged(gameObject());
 }
 
 void Transform::RemoveChild(Transform* child) {
@@ -60,7 +60,7 @@ void Transform::RemoveChild(Transform* child) {
 
 int Transform::GetSiblingIndex() const {
     if (!parent_)
-        return gameObject()->engine().RootSiblingIndex(gameObject());
+        return detail::ObjectModel::RootSiblingIndex(gameObject());
     const auto& s = parent_->children_;
     return static_cast<int>(std::find(s.begin(), s.end(), this) - s.begin());
 }

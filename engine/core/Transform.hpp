@@ -120,7 +120,7 @@ public:
     void SetObserver(TransformObserver* o) { observer_ = o; }
 
 private:
-    friend class Engine;
+    friend class SceneGraph;
     friend class GameObject;
     void RemoveChild(Transform* child);
     void Changed();

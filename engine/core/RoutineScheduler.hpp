@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Routine.hpp"
+
+namespace engine {
+
+class Engine;
+class MonoBehaviour;
+class Object;
+
+// The waiting routines of one engine: started by their behaviour (the first step runs inside
+// the call), resumed by the frame in its routine phase and after rendering, ended when stopped,
+// when they return, or when their object is deactivated or destroyed. A routine's frame is freed
+// only by the sweep at the end of the frame, never while any routine may be running.
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(Engine& engine) : engine_(engine) {}
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    Coroutine Start(MonoBehaviour* owner, Routine routine);
+    void Stop(const Coroutine& coroutine);
+    void StopAllOf(const MonoBehaviour* owner);
+    // Ends every routine whose owner is in `doomed` (a tree about to be freed).
+    void StopAllOwnedBy(const std::unordered_set<const Object*>& doomed);
+    void StopEverything();
+    void AdoptChild(Routine::Handle parent, Routine::Handle child);
+
+    // Resumes those whose wait is over: the routine phase, or the end-of-frame pass.
+    void Run(bool endOfFrame);
+    // Frees the frames of routines that ended or were stopped.
+    void Sweep();
+
+    size_t runningCount() const;
+    bool inEndOfFrame() const { return inEndOfFrame_; }
+
+private:
+    struct Record {
+        Routine::Handle handle;
+        MonoBehaviour* owner = nullptr;
+        std::shared_ptr<bool> alive;
+        Record* parent = nullptr;
+    };
+    void Resume(Record& record);
+    void Kill(Record& record);
+
+    Engine& engine_;
+    std::vector<std::unique_ptr<Record>> routines_;
+    bool inEndOfFrame_ = false;
+};
+
+}  // namespace engine
