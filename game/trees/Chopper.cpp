@@ -6,6 +6,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
+#include "game/carrying/AxeCollector.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/player/PlayerAnimController.hpp"
 #include "game/player/PlayerController.hpp"
@@ -27,6 +28,7 @@ void Chopper::Reflect(engine::TypeBuilder<Chopper>& t) {
     ReflectPlayerComponent(t);
     t.Field("_playerAnimController", &Chopper::_playerAnimController).Required();
     t.Field("_rigidbody", &Chopper::_rigidbody).Required();
+    t.Field("_axeCollector", &Chopper::_axeCollector);
     t.Field("_axeViewController", &Chopper::_axeViewController).Required();
     t.Field("_getHitCount", &Chopper::_getHitCount).ReadOnly();
     t.Command("Reset", &Chopper::Reset);
@@ -44,6 +46,10 @@ void Chopper::Awake() {
 void Chopper::Start() {
     _scoreManager = ScoreManager::Instance();
     _playerController = PlayerController::Instance();
+    // The carried axes live on the character's root; a chopper authored before them finds them
+    // there.
+    if (!_axeCollector)
+        _axeCollector = GetComponentInParent<AxeCollector>();
 }
 
 void Chopper::OnDestroy() {
@@ -90,6 +96,8 @@ void Chopper::OnChoppingStarted() {
         if (_scoreManager && _scoreManager->AxeCount() > 0) {
             _getHitCount = 0;
             _scoreManager->ConsumeAxe(1);
+            if (_axeCollector)
+                _axeCollector->ConsumeAxe(1, nullptr, true);
             tree->OnChoppingWoodStarted(this);
             continue;
         }
