@@ -107,8 +107,8 @@ protected:
 TEST_F(ShippedTreeTest, ATreeBuildsItsColumnFromItsDataWithTheBushOnTopAndTheCountAbove) {
     TreeController* tree = PlaceTreeOf("TreeOak");
     const int n = static_cast<int>(tree->Woods().size());
-    EXPECT_GE(n, 3);
-    EXPECT_LE(n, 5);
+    EXPECT_GE(n, 2);
+    EXPECT_LE(n, 3);
     EXPECT_TRUE(tree->IsBuilt());
     EXPECT_EQ(tree->WoodCountPerChop(), 7);
     for (int i = 0; i < n; ++i)
@@ -163,7 +163,7 @@ TEST_F(ShippedTreeTest, AnAxeBlowCutsTheLowestPieceAndThrowsTheValueSplitToBothS
 }
 
 TEST_F(ShippedTreeTest, ACutPieceIsCollectableAfterAQuarterSecondAndGoneAfterFiveMoreUnlessTaken) {
-    TreeController* tree = PlaceTreeOf("TreeSapling");
+    TreeController* tree = PlaceTreeOf("TreeOak");
     WoodController* kept = tree->Woods()[0].get();
     WoodController* left = tree->Woods()[1].get();
     int chops = 0;
