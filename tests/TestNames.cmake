@@ -1,0 +1,23 @@
+# Every test's name reads on one short line of scripts/test's output: parameterised cases are
+# named by what they test (a name generator), not by a number or a dump of their value.
+execute_process(COMMAND "${CTEST}" -N WORKING_DIRECTORY "${BUILD_DIR}" OUTPUT_VARIABLE listing
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "ctest -N failed")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(bad "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ *Test +#[0-9]+: (.*)$")
+    set(name "${CMAKE_MATCH_1}")
+    string(LENGTH "${name}" length)
+    if(length GREATER 93)
+      string(APPEND bad "\n  longer than 93 characters: ${name}")
+    elseif(name MATCHES "GetParam|/[0-9]+$")
+      string(APPEND bad "\n  a parameterised case without a name of its own: ${name}")
+    endif()
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "test names that do not read on one line:${bad}")
+endif()
