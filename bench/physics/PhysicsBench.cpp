@@ -1,6 +1,15 @@
-// One level-sized world stepped twice in one run: through engine/physics (components,
-// transforms, callbacks) and with Bullet directly (the same bodies, shapes and moves). The
-// last line gives the engine's time over bare Bullet's.
+// Physics against bare Bullet, and what idle objects cost a frame.
+//
+// One level-sized world is stepped through engine/physics (components, transforms, callbacks)
+// and with Bullet directly: the same bodies, shapes and moves, the same Bullet world class the
+// engine steps, the same pair filtering (never two static colliders, never a body against its
+// own trigger), and after each step what the engine's callbacks are: every pair that touches
+// (asleep or not) is kept in a table to tell its first step from the others and the step it
+// ends, and both sides are handed the pair's contact points. Once settled (the tree pieces
+// asleep) and once with every body kept awake.
+//
+// Then a scene of 4,000 static props and 4,000 sleeping bodies is framed whole against an empty
+// scene; the difference over the 8,000 objects is what one idle object costs a frame.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -10,12 +19,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/physics/detail/World.hpp"
 
 namespace {
 
@@ -51,6 +62,7 @@ public:
     std::vector<engine::Transform*> gates;
     int steps = 0;
     int triggers = 0;
+    int contacts = 0;
 
     void FixedUpdate() override {
         const engine::Vector3 v = body->velocity();
@@ -67,11 +79,21 @@ public:
     void OnTriggerStay(engine::Collider*) override { ++triggers; }
 };
 
+// Hears the contacts of a tree piece, as a game's piece would.
+class PieceListener : public engine::MonoBehaviour {
+public:
+    int* contacts = nullptr;
+    void OnCollisionStay(const engine::Collision&) override { ++*contacts; }
+};
+
 struct EngineWorld {
     std::unique_ptr<engine::Engine> e;
     Runner* runner = nullptr;
+    std::vector<engine::Rigidbody*> pieces;
+    bool keepAwake;
+    engine::PhysicsWorld* world = nullptr;
 
-    EngineWorld() {
+    explicit EngineWorld(bool awake) : keepAwake(awake) {
         using namespace engine;
         RegisterCoreTypes();
         RegisterPhysicsTypes();
@@ -79,6 +101,8 @@ struct EngineWorld {
         GameObject* ground = e->CreateGameObject("Ground");
         ground->transform()->SetPosition({0, -0.5f, kLevelLength / 2});
         ground->AddComponent<BoxCollider>()->SetSize({20, 1, kLevelLength + 20});
+        GameObject* player = e->CreateGameObject("Player");
+        runner = player->AddComponent<Runner>();
         for (int c = 0; c < kColumns; ++c) {
             GameObject* tree = e->CreateGameObject("Tree");
             tree->transform()->SetPosition({ColumnX(c), 0, ColumnZ(c)});
@@ -90,9 +114,10 @@ struct EngineWorld {
                 rb->SetConstraints(RigidbodyConstraints::FreezePositionX |
                                    RigidbodyConstraints::FreezePositionZ |
                                    RigidbodyConstraints::FreezeRotation);
+                piece->AddComponent<PieceListener>()->contacts = &runner->contacts;
+                pieces.push_back(rb);
             }
         }
-        GameObject* player = e->CreateGameObject("Player");
         player->transform()->SetPosition({0, 0.5f, 0});
         auto* capsule = player->AddComponent<CapsuleCollider>();
         capsule->SetRadius(0.4f);
@@ -104,7 +129,6 @@ struct EngineWorld {
         auto* box = chopper->AddComponent<BoxCollider>();
         box->SetSize({3.0f, 1, 0.6f});
         box->SetIsTrigger(true);
-        runner = player->AddComponent<Runner>();
         runner->body = rb;
         for (int g = 0; g < kGates; ++g) {
             GameObject* gate = e->CreateGameObject("Gate");
@@ -121,26 +145,75 @@ struct EngineWorld {
     // callbacks. The rest of the frame loop is the core's cost, not the physics module's.
     void Step() {
         runner->FixedUpdate();
+        if (keepAwake)
+            for (engine::Rigidbody* rb : pieces)
+                rb->WakeUp();
         world->OnFixedStep(kDt);
     }
-    engine::PhysicsWorld* world = nullptr;
+    int Sleeping() const {
+        int n = 0;
+        for (const engine::Rigidbody* rb : pieces)
+            n += rb->IsSleeping() ? 1 : 0;
+        return n;
+    }
 };
 
 // --- bare Bullet ------------------------------------------------------------------------
+
+// The engine's filter: never two static objects, never the character against its own chopper.
+struct BareFilter : btOverlapFilterCallback {
+    const btCollisionObject* player = nullptr;
+    const btCollisionObject* chopper = nullptr;
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (a->isStaticObject() && b->isStaticObject())
+            return false;
+        return !((a == player && b == chopper) || (a == chopper && b == player));
+    }
+};
+
+// What a side of a touching pair is handed: its contact points, normals towards it.
+struct BareContact {
+    btVector3 point;
+    btVector3 normal;
+    btScalar separation;
+};
+
+[[gnu::noinline]] void Deliver(const btCollisionObject* self, const btCollisionObject* other,
+                               const BareContact* contacts, int count, btScalar sign,
+                               long long& heard) {
+    heard += count + (self < other ? 1 : 0);
+    for (int i = 0; i < count; ++i)
+        heard += contacts[i].normal.y() * sign > 0 ? 1 : 0;
+}
 
 struct BareWorld {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    engine::physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    BareFilter filter;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
+    std::vector<btRigidBody*> pieces;
     btRigidBody* player = nullptr;
     btCollisionObject* chopper = nullptr;
     std::vector<btCollisionObject*> gates;
+    bool keepAwake;
     int steps = 0;
     int touching = 0;
+    struct Pair {
+        uint32_t stamp = 0;
+        bool began = false;
+    };
+    std::unordered_map<uint64_t, Pair> pairs;
+    std::vector<BareContact> contacts;
+    uint32_t stamp = 0;
+    long long entered = 0;
+    long long exited = 0;
+    long long heard = 0;
 
     template <class S, class... A>
     S* Shape(A... a) {
@@ -173,10 +246,13 @@ struct BareWorld {
         return raw;
     }
 
-    BareWorld() {
+    explicit BareWorld(bool awake) : keepAwake(awake) {
         world.setForceUpdateAllAabbs(false);
-        AddBody(Shape<btBoxShape>(btVector3(10, 0.5f, kLevelLength / 2 + 10)), 0,
-                btVector3(0, -0.5f, kLevelLength / 2));
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Static ground that sleeps, as the engine's static colliders do.
+        btRigidBody* ground = AddBody(Shape<btBoxShape>(btVector3(10, 0.5f, kLevelLength / 2 + 10)),
+                                      0, btVector3(0, -0.5f, kLevelLength / 2));
+        ground->forceActivationState(ISLAND_SLEEPING);
         auto* pieceShape = Shape<btBoxShape>(btVector3(0.5f, kPiece / 2, 0.5f));
         for (int c = 0; c < kColumns; ++c)
             for (int p = 0; p < kPieces; ++p) {
@@ -185,12 +261,15 @@ struct BareWorld {
                 b->setLinearFactor(btVector3(0, 1, 0));
                 b->setAngularFactor(btVector3(0, 0, 0));
                 b->setDamping(0.0f, 0.05f);
+                pieces.push_back(b);
             }
         player = AddBody(Shape<btCapsuleShape>(0.4f, 0.2f), 1.0f, btVector3(0, 0.5f, 0));
         player->setAngularFactor(btVector3(0, 0, 0));
         player->setDamping(0.0f, 0.05f);
+        filter.player = player;
         chopper = AddTrigger(Shape<btBoxShape>(btVector3(1.5f, 0.5f, 0.3f)),
                              btVector3(0, 0.5f, 0.8f), btCollisionObject::CF_KINEMATIC_OBJECT);
+        filter.chopper = chopper;
         auto* gateShape = Shape<btBoxShape>(btVector3(0.75f, 0.5f, 0.25f));
         for (int g = 0; g < kGates; ++g)
             gates.push_back(AddTrigger(gateShape, btVector3(GateX(g, 0), 0.5f, GateZ(g)),
@@ -216,58 +295,180 @@ struct BareWorld {
             player->getWorldTransform().setOrigin(btVector3(0, 0.5f, 0));
             player->activate();
         }
+        if (keepAwake)
+            for (btRigidBody* b : pieces)
+                b->activate();
         chopper->getWorldTransform().setOrigin(player->getWorldTransform().getOrigin() +
                                                btVector3(0, 0, 0.8f));
+        world.updateSingleAabb(chopper);
         world.stepSimulation(kDt, 0, kDt);
-        // What a game needs at least: which pairs touch after the step.
+        // Every pair that touches after the step, asleep or not (a resting pair hears Stay on
+        // every step), told to both sides with its contacts; then the pairs that ended.
+        ++stamp;
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            if (!m->getBody0()->isActive() && !m->getBody1()->isActive())
+            contacts.clear();
+            for (int k = 0; k < m->getNumContacts(); ++k) {
+                const btManifoldPoint& pt = m->getContactPoint(k);
+                if (pt.getDistance() <= 0.01f)
+                    contacts.push_back(
+                        {(pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f,
+                         pt.m_normalWorldOnB, pt.getDistance()});
+            }
+            if (contacts.empty())
                 continue;
-            for (int k = 0; k < m->getNumContacts(); ++k)
-                if (m->getContactPoint(k).getDistance() <= 0.01f) {
-                    ++touching;
-                    break;
-                }
+            ++touching;
+            const auto a = reinterpret_cast<uintptr_t>(m->getBody0());
+            const auto b = reinterpret_cast<uintptr_t>(m->getBody1());
+            Pair& p = pairs[a < b ? (a << 16) ^ b : (b << 16) ^ a];
+            p.stamp = stamp;
+            if (!p.began) {
+                p.began = true;
+                ++entered;
+            }
+            const int n = static_cast<int>(contacts.size());
+            Deliver(m->getBody0(), m->getBody1(), contacts.data(), n, 1, heard);
+            Deliver(m->getBody1(), m->getBody0(), contacts.data(), n, -1, heard);
         }
+        for (auto it = pairs.begin(); it != pairs.end();)
+            if (it->second.stamp != stamp) {
+                ++exited;
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
     }
 };
 
 // Both worlds are built once and settle for a while, then each iteration is one step.
 constexpr int kSettleSteps = 250;
 
+template <bool kAwake>
 void BM_EnginePhysics(benchmark::State& state) {
-    EngineWorld w;
+    EngineWorld w(kAwake);
     for (int i = 0; i < kSettleSteps; ++i)
         w.Step();
+    const int asleep = w.Sleeping();
     for (auto _ : state)
         w.Step();
     state.counters["triggerStays/step"] = static_cast<double>(w.runner->triggers) / w.runner->steps;
+    state.counters["piecesAsleep"] = asleep;
 }
-BENCHMARK(BM_EnginePhysics)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+template <bool kAwake>
 void BM_BareBullet(benchmark::State& state) {
-    BareWorld w;
+    BareWorld w(kAwake);
     for (int i = 0; i < kSettleSteps; ++i)
         w.Step();
+    int asleep = 0;
+    for (const btRigidBody* b : w.pieces)
+        asleep += b->isActive() ? 0 : 1;
     for (auto _ : state)
         w.Step();
     state.counters["touching/step"] = static_cast<double>(w.touching) / w.steps;
+    state.counters["piecesAsleep"] = asleep;
 }
-BENCHMARK(BM_BareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Keeps each run's time per iteration for the ratio.
+BENCHMARK_TEMPLATE(BM_EnginePhysics, false)
+    ->Name("BM_EnginePhysics")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_BareBullet, false)
+    ->Name("BM_BareBullet")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_EnginePhysics, true)
+    ->Name("BM_EnginePhysicsAwake")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_BareBullet, true)
+    ->Name("BM_BareBulletAwake")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+
+// --- idle objects -----------------------------------------------------------------------
+
+constexpr int kIdleColumns = 500;  // of 8 pieces: 4,000 sleeping bodies
+constexpr int kIdleStack = 8;
+constexpr int kIdleProps = 4000;  // static: a base under each column, the rest scattered
+constexpr int kIdleObjects = kIdleColumns * kIdleStack + kIdleProps;
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct IdleScene {
+    std::unique_ptr<engine::Engine> e;
+    std::vector<engine::Rigidbody*> bodies;
+
+    explicit IdleScene(bool filled) {
+        using namespace engine;
+        RegisterCoreTypes();
+        RegisterPhysicsTypes();
+        e = std::make_unique<Engine>();
+        e->GetOrAddSystem<PhysicsWorld>();
+        if (filled) {
+            for (int i = 0; i < kIdleProps; ++i) {
+                const float x = static_cast<float>(i % 40) * 3.0f;
+                const float z = static_cast<float>(i / 40) * 3.0f;
+                GameObject* prop = e->CreateGameObject(i < kIdleColumns ? "Base" : "Rock");
+                prop->transform()->SetPosition({x, 0.5f, z});
+                prop->AddComponent<BoxCollider>()->SetSize({1.5f, 1, 1.5f});
+                if (i >= kIdleColumns)
+                    continue;
+                GameObject* tree = e->CreateGameObject("Tree");
+                tree->transform()->SetPosition({x, 1.0f, z});
+                for (int p = 0; p < kIdleStack; ++p) {
+                    GameObject* piece = e->CreateGameObject("Piece", tree->transform());
+                    piece->transform()->SetLocalPosition({0, kPiece * (p + 0.5f), 0});
+                    piece->AddComponent<BoxCollider>()->SetSize({1, kPiece, 1});
+                    auto* rb = piece->AddComponent<Rigidbody>();
+                    rb->SetConstraints(RigidbodyConstraints::FreezePositionX |
+                                       RigidbodyConstraints::FreezePositionZ |
+                                       RigidbodyConstraints::FreezeRotation);
+                    bodies.push_back(rb);
+                }
+            }
+        }
+        // Until every piece sleeps.
+        for (int i = 0; i < 600; ++i)
+            e->Frame(kFrame);
+    }
+    int Sleeping() const {
+        int n = 0;
+        for (const engine::Rigidbody* rb : bodies)
+            n += rb->IsSleeping() ? 1 : 0;
+        return n;
+    }
+};
+
+void BM_IdleObjects(benchmark::State& state) {
+    IdleScene scene(true);
+    const int asleep = scene.Sleeping();
+    for (auto _ : state)
+        scene.e->Frame(kFrame);
+    state.counters["bodiesAsleep"] = asleep;
+}
+BENCHMARK(BM_IdleObjects)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_EmptyScene(benchmark::State& state) {
+    IdleScene scene(false);
+    for (auto _ : state)
+        scene.e->Frame(kFrame);
+}
+BENCHMARK(BM_EmptyScene)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Keeps each run's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    // No colours: the last line is read by scripts.
+    // No colours: the last lines are read by scripts.
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, double> perIteration;
+    std::map<std::string, double> perIteration;  // nanoseconds
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.iterations > 0 && r.run_type == Run::RT_Iteration)
-                perIteration[r.run_name.function_name] = r.GetAdjustedCPUTime();
+                perIteration[r.run_name.function_name] =
+                    r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
         ConsoleReporter::ReportRuns(runs);
     }
+    double Get(const char* name) { return perIteration.count(name) ? perIteration[name] : 0.0; }
 };
 
 }  // namespace
@@ -276,12 +477,26 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.perIteration["BM_EnginePhysics"];
-    const double bare = reporter.perIteration["BM_BareBullet"];
-    if (ours <= 0 || bare <= 0) {
-        std::printf("physics overhead ratio: unavailable (both benchmarks must run)\n");
-        return 1;
+    int status = 0;
+    auto ratio = [&](const char* label, const char* ours, const char* bare) {
+        const double a = reporter.Get(ours);
+        const double b = reporter.Get(bare);
+        if (a <= 0 || b <= 0) {
+            std::printf("%s unavailable (both benchmarks must run)\n", label);
+            status = 1;
+            return;
+        }
+        std::printf("%s %.3f\n", label, a / b);
+    };
+    ratio("physics overhead ratio:", "BM_EnginePhysics", "BM_BareBullet");
+    ratio("physics overhead ratio (awake):", "BM_EnginePhysicsAwake", "BM_BareBulletAwake");
+    const double idle = reporter.Get("BM_IdleObjects");
+    const double empty = reporter.Get("BM_EmptyScene");
+    if (idle > 0 && empty > 0)
+        std::printf("idle objects cost per frame: %.2f ns\n", (idle - empty) / kIdleObjects);
+    else {
+        std::printf("idle objects cost per frame: unavailable (both benchmarks must run)\n");
+        status = 1;
     }
-    std::printf("physics overhead ratio: %.3f\n", ours / bare);
-    return 0;
+    return status;
 }

@@ -7,16 +7,60 @@
 
 #include "engine/core/Engine.hpp"
 
+// Every heap allocation goes through malloc, calloc, realloc or the aligned forms, whoever asks
+// (operator new, Bullet's allocator, the standard library): the counter replaces them for the
+// whole program and forwards to the C library's own.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t align, std::size_t size);
+void __libc_free(void* p);
+}
+
 namespace {
 std::atomic<long long> g_allocations{0};
-// Out of line so that the compiler does not pair a new expression with free() and warn.
-[[gnu::noinline]] void Release(void* p) noexcept {
-    std::free(p);
+void Count() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
+extern "C" {
+void* malloc(std::size_t size) {
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    Count();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    Count();
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t align, std::size_t size) {
+    Count();
+    return __libc_memalign(align, size);
+}
+void* memalign(std::size_t align, std::size_t size) {
+    Count();
+    return __libc_memalign(align, size);
+}
+int posix_memalign(void** out, std::size_t align, std::size_t size) {
+    Count();
+    void* p = __libc_memalign(align, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    __libc_free(p);
+}
+}
+
+// operator new goes through malloc above, so it is counted there once.
 void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -25,7 +69,6 @@ void* operator new[](std::size_t size) {
     return operator new(size);
 }
 void* operator new(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
     const std::size_t a = static_cast<std::size_t>(align);
     if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
         return p;
@@ -35,28 +78,28 @@ void* operator new[](std::size_t size, std::align_val_t align) {
     return operator new(size, align);
 }
 void operator delete(void* p) noexcept {
-    Release(p);
+    std::free(p);
 }
 void operator delete[](void* p) noexcept {
-    Release(p);
+    std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
+    std::free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    Release(p);
+    std::free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    Release(p);
+    std::free(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    Release(p);
+    std::free(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
+    std::free(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    Release(p);
+    std::free(p);
 }
 
 namespace bench {

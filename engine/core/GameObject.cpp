@@ -34,6 +34,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     raw->gameObject_ = this;
     raw->isBehaviour_ = dynamic_cast<Behaviour*>(raw) != nullptr;
     components_.push_back(std::move(c));
+    ++attachCount_;
     if (!isTemplate_)
         detail::ObjectModel::RegisterComponent(raw);
     return raw;

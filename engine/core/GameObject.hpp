@@ -75,6 +75,9 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Grows with every component attached. With the list's size it tells whether the list is
+    // the one last looked at: removing only shrinks it, anything else is counted here.
+    uint32_t componentAttachCount() const { return attachCount_; }
 
 private:
     friend class SceneGraph;
@@ -95,6 +98,7 @@ private:
     bool isTemplate_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t attachCount_ = 0;
 };
 
 // Calls made through a component reach its object.

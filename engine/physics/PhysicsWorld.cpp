@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
@@ -133,6 +134,30 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
             continue;
         body->applyDamping(timeStep);
         body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
+void DynamicsWorld::updateActivationState(btScalar timeStep) {
+    // A sleeping dynamic body only has its zero velocities set to zero again.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject())
+            continue;
+        body->updateDeactivation(timeStep);
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG)
+                    body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
     }
 }
 
@@ -903,6 +928,42 @@ ColliderRecord* PhysicsWorld::Impl::Resolve(const btCollisionObject* o, int chil
     return nullptr;
 }
 
+namespace {
+
+// The engine's own parts of a physical object hear nothing, so an object made only of them is
+// not told (a resting pile of plain pieces costs no callbacks).
+// Told apart by the identity of their type records alone, never by comparing names: a type
+// seen twice under two records only costs a call.
+bool Quiet(const Component* c) {
+    const std::type_info* t = &typeid(*c);
+    return t == &typeid(Transform) || t == &typeid(BoxCollider) || t == &typeid(Rigidbody) ||
+           t == &typeid(SphereCollider) || t == &typeid(CapsuleCollider);
+}
+
+bool Listens(const GameObject* go, physics_detail::ListenerCache& cache) {
+    if (!go)
+        return false;
+    const auto& list = go->components();
+    if (cache.attaches != go->componentAttachCount() || cache.size != list.size()) {
+        cache.attaches = go->componentAttachCount();
+        cache.size = list.size();
+        cache.listens =
+            std::any_of(list.begin(), list.end(), [](const auto& c) { return !Quiet(c.get()); });
+    }
+    return cache.listens;
+}
+
+// Whether anything on either side of a pair may hear about it.
+bool Heard(physics_detail::ColliderRecord& c) {
+    GameObject* own = c.collider->gameObject();
+    if (Listens(own, c.listeners))
+        return true;
+    return c.body && c.body->rb->gameObject() != own &&
+           Listens(c.body->rb->gameObject(), c.body->listeners);
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::GatherPairs() {
     ++stamp;
     const int n = dispatcher.getNumManifolds();
@@ -967,11 +1028,16 @@ void PhysicsWorld::Impl::GatherPairs() {
     events.clear();
     for (size_t i = 0; i < pairs.size();) {
         Pair& p = pairs[i];
+        // A pair nobody hears keeps its state but sends nothing.
+        const bool heard = Heard(*p.a) || Heard(*p.b);
         if (p.stamp == stamp) {
-            if (!p.began)
-                events.push_back({EventKind::Enter, p.trigger, p.key, p.a, p.b});
+            if (!p.began && heard)
+                events.push_back(
+                    {EventKind::Enter, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
             p.began = true;
-            events.push_back({EventKind::Stay, p.trigger, p.key, p.a, p.b});
+            if (heard)
+                events.push_back(
+                    {EventKind::Stay, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
             ++i;
             continue;
         }
@@ -980,12 +1046,15 @@ void PhysicsWorld::Impl::GatherPairs() {
         };
         if (!sideObject(p.a)->isActive() && !sideObject(p.b)->isActive()) {
             // Asleep, the pair still touches as it did when it was last seen.
-            if (p.began)
-                events.push_back({EventKind::Stay, p.trigger, p.key, p.a, p.b});
+            if (p.began && heard)
+                events.push_back(
+                    {EventKind::Stay, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
             ++i;
             continue;
         }
-        events.push_back({EventKind::Exit, p.trigger, p.key, p.a, p.b});
+        if (heard)
+            events.push_back(
+                {EventKind::Exit, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
         ErasePairAt(i);
     }
 }
@@ -997,6 +1066,14 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     GameObject* targets[2] = {self->collider->gameObject(), nullptr};
     if (self->body && self->body->rb->gameObject() != targets[0])
         targets[1] = self->body->rb->gameObject();
+    const bool first = Listens(targets[0], self->listeners);
+    const bool second = targets[1] && Listens(targets[1], self->body->listeners);
+    if (!first && !second)
+        return;
+    if (!first)
+        targets[0] = nullptr;
+    if (!second)
+        targets[1] = nullptr;
 
     if (!e.trigger) {
         Collision& col = scratch;
@@ -1010,16 +1087,21 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
         col.relativeVelocity = vOther - vSelf;
         col.contacts.clear();
         if (e.kind != EventKind::Exit) {
-            auto it = pairIndex.find(e.key);
-            if (it == pairIndex.end())
-                return;
-            for (ContactPoint cp : pairs[it->second].contacts) {
-                if (!toA) {
+            const Pair* pair = nullptr;
+            if (e.index < pairs.size() && pairs[e.index].key == e.key) {
+                pair = &pairs[e.index];
+            } else {
+                auto it = pairIndex.find(e.key);
+                if (it == pairIndex.end())
+                    return;
+                pair = &pairs[it->second];
+            }
+            col.contacts.assign(pair->contacts.begin(), pair->contacts.end());
+            if (!toA)
+                for (ContactPoint& cp : col.contacts) {
                     cp.normal = -cp.normal;
                     std::swap(cp.thisCollider, cp.otherCollider);
                 }
-                col.contacts.push_back(cp);
-            }
         }
     }
 
@@ -1040,6 +1122,8 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                 generation = pairGeneration;
             }
             Component* c = go->components()[i].get();
+            if (Quiet(c))
+                continue;
             if (e.trigger) {
                 switch (e.kind) {
                     case EventKind::Enter:

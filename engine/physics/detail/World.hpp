@@ -44,6 +44,14 @@ enum UserKind : int { kBodyObject = 1, kColliderObject = 2 };
 struct BodyRecord;
 struct Watch;
 
+// Whether an object has a component that may hear physics callbacks, kept until its component
+// list changes.
+struct ListenerCache {
+    uint32_t attaches = 0;
+    size_t size = ~size_t{0};
+    bool listens = false;
+};
+
 struct ColliderRecord {
     PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
@@ -60,6 +68,7 @@ struct ColliderRecord {
     Vector3 pushedPosition;
     Quaternion pushedRotation;
     std::vector<uint64_t> pairKeys;  // the pairs it is part of
+    ListenerCache listeners;         // of its object
     bool alive = true;
 };
 
@@ -80,6 +89,7 @@ struct BodyRecord {
     Quaternion localRotation;
     Transform* parent = nullptr;
     uint32_t seenChanges = 0;   // the transform's change count then
+    ListenerCache listeners;    // of its object
     Vector3 velocityBefore;     // at the start of the last step
     Vector3 kinematicPosition;  // world pose last given to a kinematic body
     Quaternion kinematicRotation;
@@ -114,6 +124,7 @@ public:
 
 protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void updateActivationState(btScalar timeStep) override;
     void synchronizeMotionStates() override;
 };
 
@@ -192,6 +203,7 @@ struct PhysicsWorld::Impl {
         uint64_t key;
         ColliderRecord* a;
         ColliderRecord* b;
+        uint32_t index;  // in pairs when sent, unless a callback has moved it since
     };
     std::vector<Event> events;
     Collision scratch;
