@@ -28,7 +28,7 @@ void Chopper::Reflect(engine::TypeBuilder<Chopper>& t) {
     ReflectPlayerComponent(t);
     t.Field("_playerAnimController", &Chopper::_playerAnimController).Required();
     t.Field("_rigidbody", &Chopper::_rigidbody).Required();
-    t.Field("_axeCollector", &Chopper::_axeCollector);
+    t.Field("_axeCollector", &Chopper::_axeCollector).Required();
     t.Field("_axeViewController", &Chopper::_axeViewController).Required();
     t.Field("_getHitCount", &Chopper::_getHitCount).ReadOnly();
     t.Command("Reset", &Chopper::Reset);
@@ -46,10 +46,6 @@ void Chopper::Awake() {
 void Chopper::Start() {
     _scoreManager = ScoreManager::Instance();
     _playerController = PlayerController::Instance();
-    // The carried axes live on the character's root; a chopper authored before them finds them
-    // there.
-    if (!_axeCollector)
-        _axeCollector = GetComponentInParent<AxeCollector>();
 }
 
 void Chopper::OnDestroy() {

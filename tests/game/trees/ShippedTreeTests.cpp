@@ -18,6 +18,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "game/GameTypes.hpp"
 #include "game/carrying/ScoreManager.hpp"
+#include "game/core/FloatRange.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/player/PlayerAnimController.hpp"
 #include "game/player/PlayerController.hpp"
@@ -160,6 +161,46 @@ TEST_F(ShippedTreeTest, AnAxeBlowCutsTheLowestPieceAndThrowsTheValueSplitToBothS
     EXPECT_GT(d3.x, 0.0f);
     EXPECT_GT(d3.z, 0.0f);
     EXPECT_NEAR(d0.magnitude(), 1.0f, 1e-5f);
+}
+
+TEST_F(ShippedTreeTest, OddTreeDataBuildsAndSplitsAsAuthored) {
+    // A tree with no pieces still stands its bush on the ground's slot and hides its count; a
+    // value of 4 throws four pieces of 1.
+    auto owned = std::make_unique<TreeData>();
+    owned->SetName("TreeOfFours");
+    owned->woodCountRange = FloatRange(0.0f, 0.0f);
+    owned->bushData.Material = engine().FindAsset<engine::Material>("BushGreen");
+    owned->value = 4;
+    auto* data = static_cast<TreeData*>(engine().AddAsset(std::move(owned)));
+
+    TreeController* empty = PlaceTreeOf("TreeOfFours");
+    EXPECT_TRUE(empty->IsBuilt());
+    EXPECT_FALSE(empty->WoodRemaining());
+    EXPECT_FLOAT_EQ(empty->BushController()->transform()->localPosition().y, 1.25f);
+    EXPECT_FALSE(empty->GetComponentInChildren<engine::TextMesh>(true)->gameObject()->activeSelf());
+
+    data->woodCountRange = FloatRange(2.0f, 2.0f);
+    TreeController* tree = PlaceTreeOf("TreeOfFours", {26, 0, 5});
+    ASSERT_EQ(tree->Woods().size(), 2u);
+    auto* label = tree->GetComponentInChildren<engine::TextMesh>();
+
+    // A bare-hand blow cuts nothing, buzzes nothing and leaves the count as it was.
+    SpendAllAxes();
+    const size_t hapticsBefore = haptics_->Played().size();
+    Swing({tree});
+    EXPECT_EQ(tree->Woods().size(), 2u);
+    EXPECT_EQ(label->text(), "2");
+    EXPECT_EQ(haptics_->Played().size(), hapticsBefore);
+
+    score_->AddAxe(1);
+    Swing({tree});
+    std::vector<int> values;
+    for (auto* w : engine::FindObjectsOfType<WoodController>())
+        if (w->IsChopped())
+            values.push_back(w->ChoppedValue());
+    EXPECT_EQ(values, (std::vector<int>{1, 1, 1, 1}));
+    EXPECT_EQ(label->text(), "1");
+    EXPECT_EQ(haptics_->Played().size(), hapticsBefore + 1);
 }
 
 TEST_F(ShippedTreeTest, ACutPieceIsCollectableAfterAQuarterSecondAndGoneAfterFiveMoreUnlessTaken) {
