@@ -33,6 +33,10 @@ void AxeCollector::Reflect(engine::TypeBuilder<AxeCollector>& t) {
     t.Field("_text", &AxeCollector::_text).Required();
     t.Field("_handTransform", &AxeCollector::_handTransform).Required();
     t.Field("_cachedAxes", &AxeCollector::_cachedAxes);
+    // How a stacked axe sits in the column and in the hand, to suit the axe's mesh.
+    t.Field("_collectedAxeRotation", &AxeCollector::_collectedAxeRotation);
+    t.Field("_collectedAxeScale", &AxeCollector::_collectedAxeScale);
+    t.Field("_placedAxeScale", &AxeCollector::_placedAxeScale);
     t.Field("_collectedCount", &AxeCollector::_collectedCount).ReadOnly();
 }
 

@@ -30,6 +30,8 @@ void WoodCollector::Reflect(engine::TypeBuilder<WoodCollector>& t) {
     t.Field("_bagController", &WoodCollector::_bagController).Required();
     t.Field("_text", &WoodCollector::_text).Required();
     t.Field("_cachedWood", &WoodCollector::_cachedWood);
+    // How a stacked piece sits in the column, to suit the piece's mesh.
+    t.Field("_collectedWoodScale", &WoodCollector::_collectedWoodScale);
     t.Field("_collectedCount", &WoodCollector::_collectedCount).ReadOnly();
 }
 
