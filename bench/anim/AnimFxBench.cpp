@@ -13,6 +13,7 @@
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/reflect/CoreTypes.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "engine/fx/TrailRenderer.hpp"

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

@@ -109,15 +109,6 @@ void AnimatorController::Clear() {
 
 namespace {
 
-// "[i]", the path segment of an array element. Built piece by piece: GCC 12 gives a false
-// -Wrestrict warning on "[" + text in optimised builds.
-std::string IndexSegment(size_t i) {
-    std::string s(1, '[');
-    s += std::to_string(i);
-    s += ']';
-    return s;
-}
-
 struct Reader {
     ReadContext& ctx;
     bool ok = true;
@@ -158,7 +149,7 @@ struct Reader {
             return;
         }
         for (size_t i = 0; i < a.size(); ++i) {
-            PathScope index(ctx, IndexSegment(i));
+            PathScope index(ctx, i);
             f(a[i]);
         }
     }
@@ -196,7 +187,7 @@ void ReadKeys(Reader& r, const Json& track, float length, std::vector<Keyframe<T
         return;
     }
     for (size_t i = 0; i < track.size(); ++i) {
-        PathScope index(r.ctx, IndexSegment(i));
+        PathScope index(r.ctx, i);
         const Json& k = track[i];
         if (!k.is_array() || k.size() != 2 || !k[0].is_number()) {
             r.Error("expected a key [time, value], got " + k.dump());
@@ -225,7 +216,8 @@ void ReadKeys(Reader& r, const Json& track, float length, std::vector<Keyframe<T
 
 }  // namespace
 
-void AnimatorController::ReadJson(const Json& json, ReadContext& ctx) {
+void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
+    const Json& json = value.json();
     Clear();
     Reader r{ctx};
     if (!r.IsObject(json, "a controller"))

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Asset.hpp"
 #include "engine/core/math/Quaternion.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 
@@ -118,7 +119,7 @@ public:
     int FindClip(std::string_view name) const;
     bool empty() const { return layers_.empty(); }
 
-    void ReadJson(const Json& json, ReadContext& ctx);
+    void ReadJson(const JsonValue& value, ReadContext& ctx);
 
     // For code that builds a controller (tests, tools): bones are added on first use.
     int AddParameter(const std::string& name, AnimatorParameterType type,

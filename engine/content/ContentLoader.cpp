@@ -125,7 +125,7 @@ private:
 
 struct Scope {
     Scope(ReadContext& c, const std::string& s) : ctx(c) { ctx.PushPath(s); }
-    Scope(ReadContext& c, size_t index) : Scope(c, "[" + std::to_string(index) + "]") {}
+    Scope(ReadContext& c, size_t index) : Scope(c, IndexSegment(index)) {}
     ~Scope() { ctx.PopPath(); }
     ReadContext& ctx;
 };

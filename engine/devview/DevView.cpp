@@ -10,8 +10,8 @@
 
 #include "engine/core/Asset.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/reflect/FieldEdit.hpp"
 #include "engine/core/reflect/Registry.hpp"
-#include "engine/devview/FieldEdit.hpp"
 #include "engine/devview/ViewModel.hpp"
 #include "engine/render/DebugDraw.hpp"
 #include "engine/render/RenderSystem.hpp"

@@ -1,4 +1,4 @@
-#include "engine/devview/FieldEdit.hpp"
+#include "engine/core/reflect/FieldEdit.hpp"
 
 #include "engine/core/reflect/Registry.hpp"
 

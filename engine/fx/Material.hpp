@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include <utility>
+#include "engine/core/Asset.hpp"
 #include "engine/core/Color.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 

@@ -68,15 +68,6 @@ void Mesh::ApplyBlendShapes(const std::vector<float>& weights, std::vector<Vecto
 
 namespace {
 
-// "[i]", the path segment of an array element. Built piece by piece: GCC 12 gives a false
-// -Wrestrict warning on "[" + text in optimised builds.
-std::string IndexSegment(size_t i) {
-    std::string s(1, '[');
-    s += std::to_string(i);
-    s += ']';
-    return s;
-}
-
 enum class Shape { Box, Plane, Quad, Cylinder, Cone, Sphere, Capsule, Wedge };
 
 struct ShapeName {
@@ -266,7 +257,7 @@ void ReadBlendShape(Reader& r, const Json& j, Mesh& mesh, const std::vector<Part
         for (size_t i = 0; i < which.size(); ++i)
             if (which[i] < 0 || static_cast<size_t>(which[i]) >= parts.size()) {
                 PathScope scope(r.ctx, "parts");
-                PathScope index(r.ctx, IndexSegment(i));
+                PathScope index(r.ctx, i);
                 r.Error("no part " + std::to_string(which[i]) + " (the mesh has " +
                         std::to_string(parts.size()) + ")");
             }
@@ -315,7 +306,8 @@ void ReadBlendShape(Reader& r, const Json& j, Mesh& mesh, const std::vector<Part
 
 }  // namespace
 
-void Mesh::ReadJson(const Json& json, ReadContext& ctx) {
+void Mesh::ReadJson(const JsonValue& value, ReadContext& ctx) {
+    const Json& json = value.json();
     Clear();
     Reader r{ctx};
     if (!json.is_object()) {
@@ -334,7 +326,7 @@ void Mesh::ReadJson(const Json& json, ReadContext& ctx) {
     {
         PathScope scope(ctx, "parts");
         for (size_t i = 0; i < parts.size(); ++i) {
-            PathScope index(ctx, IndexSegment(i));
+            PathScope index(ctx, i);
             PartRange range;
             range.begin = builder.vertexCount();
             ReadPart(r, parts[i], builder);
@@ -352,7 +344,7 @@ void Mesh::ReadJson(const Json& json, ReadContext& ctx) {
             r.Error("expected an array, got " + std::string(shapes.type_name()));
         } else {
             for (size_t i = 0; i < shapes.size(); ++i) {
-                PathScope index(ctx, IndexSegment(i));
+                PathScope index(ctx, i);
                 ReadBlendShape(r, shapes[i], *this, ranges);
             }
         }

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Asset.hpp"
 #include "engine/core/Color.hpp"
 #include "engine/core/math/Geometry.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 
@@ -70,7 +71,7 @@ public:
     // listed parts (all when absent): scaled about "center" (default: the parts' centre), pushed
     // "inflate" metres along their normals and moved by "offset". Every problem is reported with
     // its JSON path; a mesh with errors is left empty.
-    void ReadJson(const Json& json, ReadContext& ctx);
+    void ReadJson(const JsonValue& value, ReadContext& ctx);
 };
 
 }  // namespace engine

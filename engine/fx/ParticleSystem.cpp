@@ -216,6 +216,16 @@ void ParticleSystem::OnDisable() {
     particles_.clear();
 }
 
+void RandomRange::Reflect(RecordBuilder<RandomRange>& r) {
+    r.Field("min", &RandomRange::min);
+    r.Field("max", &RandomRange::max);
+}
+
+void ParticleBurst::Reflect(RecordBuilder<ParticleBurst>& r) {
+    r.Field("time", &ParticleBurst::time).Min(0.0f);
+    r.Field("count", &ParticleBurst::count).Min(0.0f);
+}
+
 void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
     t.Field("duration", &ParticleSystem::duration).Min(0.0f);
     t.Field("looping", &ParticleSystem::looping);

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include <utility>
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 
@@ -15,10 +16,7 @@ struct RandomRange {
     float min = 0.0f;
     float max = 0.0f;
 
-    static void Reflect(RecordBuilder<RandomRange>& r) {
-        r.Field("min", &RandomRange::min);
-        r.Field("max", &RandomRange::max);
-    }
+    static void Reflect(RecordBuilder<RandomRange>& r);
 };
 
 // `count` particles at once, `time` seconds after Play.
@@ -26,10 +24,7 @@ struct ParticleBurst {
     float time = 0.0f;
     int count = 10;
 
-    static void Reflect(RecordBuilder<ParticleBurst>& r) {
-        r.Field("time", &ParticleBurst::time).Min(0.0f);
-        r.Field("count", &ParticleBurst::count).Min(0.0f);
-    }
+    static void Reflect(RecordBuilder<ParticleBurst>& r);
 };
 
 // Where new particles start and which way they fly: Sphere and Hemisphere (upper half, +y) spray

@@ -101,6 +101,14 @@ void SkinnedMeshRenderer::BakeMesh(std::vector<Vector3>& positions,
     }
 }
 
+void MeshRenderer::Reflect(TypeBuilder<MeshRenderer>& t) {
+    ReflectRenderer(t);
+}
+
+void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
+    t.Field("mesh", &MeshFilter::mesh_);
+}
+
 void SkinnedMeshRenderer::Reflect(TypeBuilder<SkinnedMeshRenderer>& t) {
     ReflectRenderer(t);
     t.Field("mesh", &SkinnedMeshRenderer::mesh_);

@@ -6,7 +6,9 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector3.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/Mesh.hpp"
 
@@ -67,7 +69,7 @@ public:
     Mesh* mesh() const { return mesh_.get(); }
     void SetSharedMesh(Mesh* m) { mesh_ = m; }
 
-    static void Reflect(TypeBuilder<MeshFilter>& t) { t.Field("mesh", &MeshFilter::mesh_); }
+    static void Reflect(TypeBuilder<MeshFilter>& t);
 
 private:
     Ref<Mesh> mesh_;
@@ -80,7 +82,7 @@ public:
     // The MeshFilter's mesh, or null.
     Mesh* mesh() const;
 
-    static void Reflect(TypeBuilder<MeshRenderer>& t) { ReflectRenderer(t); }
+    static void Reflect(TypeBuilder<MeshRenderer>& t);
 };
 
 // Draws its own mesh deformed by its blend-shape weights (0-100 each; index = the mesh's shape

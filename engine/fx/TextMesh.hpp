@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include <utility>
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 

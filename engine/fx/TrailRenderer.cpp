@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/fx/FxSystem.hpp"
 
 namespace engine {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 
@@ -68,8 +68,11 @@ constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints flags) {
     return (static_cast<uint32_t>(set) & static_cast<uint32_t>(flags)) != 0;
 }
 
+// Freeze flags are authored as one name ("FreezeRotation"), a list of names
+// (["FreezePositionX", "FreezePositionZ", "FreezeRotation"]) or their integer value.
 template <>
 struct EnumNames<RigidbodyConstraints> {
+    static constexpr bool flags = true;
     static constexpr std::pair<RigidbodyConstraints, const char*> values[] = {
         {RigidbodyConstraints::None, "None"},
         {RigidbodyConstraints::FreezePositionX, "FreezePositionX"},
@@ -82,16 +85,6 @@ struct EnumNames<RigidbodyConstraints> {
         {RigidbodyConstraints::FreezeRotation, "FreezeRotation"},
         {RigidbodyConstraints::FreezeAll, "FreezeAll"},
     };
-};
-
-// Freeze flags are authored as one name ("FreezeRotation"), a list of names
-// (["FreezePositionX", "FreezePositionZ", "FreezeRotation"]) or their integer value.
-template <>
-struct FieldCodec<RigidbodyConstraints> {
-    static const char* TypeName() { return "freeze flags (a name or a list of names)"; }
-    static bool Read(const Json& j, RigidbodyConstraints& out, ReadContext& ctx);
-    static Json Write(RigidbodyConstraints v, WriteContext& ctx);
-    static void Copy(RigidbodyConstraints a, RigidbodyConstraints& b, const CloneMap&) { b = a; }
 };
 
 // Whether queries report trigger colliders.

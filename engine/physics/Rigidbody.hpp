@@ -3,7 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/math/Quaternion.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 

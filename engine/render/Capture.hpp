@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace engine {
 

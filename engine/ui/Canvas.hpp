@@ -1,6 +1,7 @@
 #pragma once
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/ui/UIBehaviour.hpp"
 #include "engine/ui/UIMath.hpp"
 

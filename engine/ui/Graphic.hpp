@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include <utility>
 #include "engine/core/Color.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/Component.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/ui/UIBehaviour.hpp"
 
 namespace engine::ui {

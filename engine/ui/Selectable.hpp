@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <utility>
 #include "engine/core/Color.hpp"
+#include "engine/core/Component.hpp"
 #include "engine/core/Event.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UIBehaviour.hpp"

@@ -13,5 +13,8 @@ class RecordBuilder;
 // Specialise with: static constexpr std::pair<E, const char*> values[] = {...};
 template <class E>
 struct EnumNames;
+// An asset that reads itself declares `void ReadJson(const JsonValue&, ReadContext&)`.
+class JsonValue;
+class ReadContext;
 
 }  // namespace engine

@@ -5,6 +5,15 @@
 
 namespace engine {
 
+std::string IndexSegment(size_t index) {
+    // Built piece by piece: GCC 12 gives a false -Wrestrict warning on "[" + text in optimised
+    // builds.
+    std::string s(1, '[');
+    s += std::to_string(index);
+    s += ']';
+    return s;
+}
+
 Registry& Registry::Instance() {
     static Registry registry;
     return registry;
@@ -81,10 +90,7 @@ void ReadFields(const std::vector<FieldInfo>& fields, void* self, const Json& ob
             for (size_t i = 0; i < list.size(); ++i) {
                 if (!list[i].is_number())
                     continue;
-                std::string segment(1, '[');
-                segment += std::to_string(i);
-                segment += ']';
-                PathScope element(ctx, segment);
+                PathScope element(ctx, i);
                 CheckNumericLimits(*field, list[i].get<double>(), ctx);
             }
         }

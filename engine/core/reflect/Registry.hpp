@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/math/Quaternion.hpp"
+#include "engine/core/math/Vector2.hpp"
 #include "engine/core/math/Vector3.hpp"
 #include "engine/core/reflect/ReflectFwd.hpp"
 
@@ -36,6 +38,17 @@ public:
 
 private:
     std::unordered_map<const Object*, Object*> map_;
+};
+
+// A JSON value handed to an asset that reads itself, so that its header can declare ReadJson
+// with ReflectFwd.hpp alone. Made from a Json where one is passed.
+class JsonValue {
+public:
+    JsonValue(const Json& json) : json_(json) {}  // implicit: callers pass the Json itself
+    const Json& json() const { return json_; }
+
+private:
+    const Json& json_;
 };
 
 // What a field reader reports to and asks of the loader. The loader keeps the JSON path.
@@ -58,8 +71,12 @@ public:
     virtual std::string ReferenceName(const Object* object) = 0;
 };
 
+// "[i]", the path segment of an array element.
+std::string IndexSegment(size_t index);
+
 struct PathScope {
     PathScope(ReadContext& c, const std::string& s) : ctx(c) { ctx.PushPath(s); }
+    PathScope(ReadContext& c, size_t index) : PathScope(c, IndexSegment(index)) {}
     ~PathScope() { ctx.PopPath(); }
     ReadContext& ctx;
 };
@@ -68,6 +85,11 @@ struct PathScope {
 template <class T>
 concept HasEnumNames = requires {
     EnumNames<T>::values;
+};
+// An enumeration of bit flags declares `static constexpr bool flags = true;` in its EnumNames.
+template <class T>
+concept HasFlagNames = HasEnumNames<T> && requires {
+    requires EnumNames<T>::flags;
 };
 
 template <class R>
@@ -320,7 +342,8 @@ struct TypeInfo {
     // Component* or Asset* from the created Object.
     std::function<void*(Object*)> self;
     // Set for types that read their whole JSON themselves (controllers, meshes) through
-    // `void ReadJson(const Json&, ReadContext&)`, instead of field by field.
+    // `void ReadJson(const JsonValue&, ReadContext&)` (or one taking the Json itself), instead of
+    // field by field.
     std::function<void(void* self, const Json& value, ReadContext& ctx)> readCustom;
     // The game cannot run without one of these in its scene (its scene-wide managers): a content
     // folder whose scene holds none is refused.
@@ -512,6 +535,22 @@ struct FieldCodec<Vector3> {
     static void Copy(const Vector3& a, Vector3& b, const CloneMap&) { b = a; }
 };
 
+// Authored as [x, y].
+template <>
+struct FieldCodec<Vector2> {
+    static const char* TypeName() { return "vector [x, y]"; }
+    static bool Read(const Json& j, Vector2& out, ReadContext& ctx) {
+        if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
+            ctx.Error("expected [x, y], got " + j.dump());
+            return false;
+        }
+        out = {j[0].get<float>(), j[1].get<float>()};
+        return true;
+    }
+    static Json Write(const Vector2& v, WriteContext&) { return Json::array({v.x, v.y}); }
+    static void Copy(const Vector2& a, Vector2& b, const CloneMap&) { b = a; }
+};
+
 // Rotations are authored as Euler angles in degrees.
 template <>
 struct FieldCodec<Quaternion> {
@@ -530,7 +569,7 @@ struct FieldCodec<Color> {
 };
 
 template <class E>
-struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E>>> {
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E> && !HasFlagNames<E>>> {
     static const char* TypeName() { return "enumeration name"; }
     static bool Read(const Json& j, E& out, ReadContext& ctx) {
         if (j.is_string()) {
@@ -561,6 +600,88 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && HasEnumNames<E>>> {
     static void Copy(E a, E& b, const CloneMap&) { b = a; }
 };
 
+// Bit flags: authored as one name ("FreezeRotation"), a list of names (["FreezePositionX",
+// "FreezeRotation"]) or the integer value; written as the one name that says it all, else the
+// largest named groups first, then single flags.
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E> && HasFlagNames<E>>> {
+    using Bits = std::make_unsigned_t<std::underlying_type_t<E>>;
+    static Bits BitsOf(E e) { return static_cast<Bits>(e); }
+    static const char* TypeName() { return "flags (a name or a list of names)"; }
+    static bool ByName(const Json& j, E& out) {
+        if (j.is_string())
+            for (const auto& [value, name] : EnumNames<E>::values)
+                if (j.get<std::string>() == name) {
+                    out = value;
+                    return true;
+                }
+        return false;
+    }
+    static std::string Names() {
+        std::string names;
+        for (const auto& [value, name] : EnumNames<E>::values)
+            names += (names.empty() ? "" : ", ") + std::string(name);
+        return names;
+    }
+    static bool Read(const Json& j, E& out, ReadContext& ctx) {
+        Bits all = 0;
+        for (const auto& [value, name] : EnumNames<E>::values)
+            all |= BitsOf(value);
+        if (j.is_number_integer()) {
+            const long long v = j.get<long long>();
+            if (v < 0 ||
+                (static_cast<unsigned long long>(v) & ~static_cast<unsigned long long>(all))) {
+                ctx.Error("expected flags within " + std::to_string(all) + ", got " + j.dump());
+                return false;
+            }
+            out = static_cast<E>(v);
+            return true;
+        }
+        if (j.is_string()) {
+            if (ByName(j, out))
+                return true;
+            ctx.Error("expected one of " + Names() + ", got " + j.dump());
+            return false;
+        }
+        if (!j.is_array()) {
+            ctx.Error(std::string("expected ") + TypeName() + ", got " + j.type_name());
+            return false;
+        }
+        Bits sum = 0;
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            PathScope scope(ctx, i);
+            E one;
+            if (ByName(j[i], one)) {
+                sum |= BitsOf(one);
+            } else {
+                ctx.Error("expected one of " + Names() + ", got " + j[i].dump());
+                ok = false;
+            }
+        }
+        if (ok)
+            out = static_cast<E>(sum);
+        return ok;
+    }
+    static Json Write(E v, WriteContext&) {
+        for (const auto& [value, name] : EnumNames<E>::values)
+            if (value == v)
+                return name;
+        Json names = Json::array();
+        Bits left = BitsOf(v);
+        for (int width = std::numeric_limits<Bits>::digits; width >= 1; --width)
+            for (const auto& [value, name] : EnumNames<E>::values) {
+                const Bits bits = BitsOf(value);
+                if (std::popcount(bits) == width && (left & bits) == bits) {
+                    names.push_back(name);
+                    left = static_cast<Bits>(left & ~bits);
+                }
+            }
+        return names;
+    }
+    static void Copy(E a, E& b, const CloneMap&) { b = a; }
+};
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static const char* TypeName() { return "array"; }
@@ -572,12 +693,7 @@ struct FieldCodec<std::vector<T>> {
         out.clear();
         out.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
-            // Built piece by piece: GCC 12 gives a false -Wrestrict warning on "[" + text in
-            // optimised builds.
-            std::string segment(1, '[');
-            segment += std::to_string(i);
-            segment += ']';
-            PathScope scope(ctx, segment);
+            PathScope scope(ctx, i);
             FieldCodec<T>::Read(j[i], out[i], ctx);
         }
         // A refused element is reported and left at its default, but the list is kept: the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace engine::testing {
 namespace {

@@ -2,6 +2,7 @@
 #include "engine/content/ContentLoader.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace uitest {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "UiFixture.hpp"
 #include "engine/core/Input.hpp"
+#include "engine/core/reflect/Registry.hpp"
 
 namespace uitest {
 namespace {

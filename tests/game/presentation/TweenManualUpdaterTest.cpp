@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Time.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "game/GameTypes.hpp"
