@@ -1279,8 +1279,10 @@ struct ContentLoader::Session {
         while (!open.empty()) {
             const GameObject* o = open.back();
             open.pop_back();
-            for (const auto& c : o->components())
-                present.insert(std::type_index(typeid(*c)));
+            for (const auto& c : o->components()) {
+                const Component& component = *c;
+                present.insert(std::type_index(typeid(component)));
+            }
             for (const Transform* child : o->transform()->children())
                 open.push_back(child->gameObject());
         }

@@ -55,7 +55,6 @@ const char* const ControllerJson = R"({
 })";
 
 const Color Normal{0.9f, 0.8f, 0.7f, 1.0f};
-const Color Red{1.0f, 0.4f, 0.4f, 1.0f};
 const Color Red2{0.8f, 0.0f, 0.0f, 1.0f};
 
 class PlayerAnimTest : public engine::testing::EngineFixture {
