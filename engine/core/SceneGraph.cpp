@@ -219,7 +219,7 @@ void SceneGraph::OnActiveChanged(GameObject* object, bool wasActiveInHierarchy) 
     if (!wasActiveInHierarchy && object->activeInHierarchy()) {
         WakeTree(object);
     } else if (wasActiveInHierarchy && !object->activeInHierarchy()) {
-        ForEachInTree(object, [this](GameObject* o) {
+        ForEachInTree(object, [&](GameObject* o) {
             for (size_t i = 0; i < o->components_.size(); ++i) {
                 Component* c = o->components_[i].get();
                 if (c->enabledCalled_) {
@@ -319,9 +319,10 @@ static GameObject* CloneTree(SceneGraph& scene, const GameObject* src, Transform
         if (dynamic_cast<const Transform*>(c.get()))
             continue;
         const TypeInfo* info = Registry::Instance().FindFor(*c);
+        const Component& original = *c;
         if (!info || !info->create)
-            throw std::logic_error(std::string("Instantiate: component type ") + typeid(*c).name() +
-                                   " of '" + src->name() +
+            throw std::logic_error(std::string("Instantiate: component type ") +
+                                   typeid(original).name() + " of '" + src->name() +
                                    "' is not registered and cannot be copied");
         std::unique_ptr<Object> made = info->create();
         auto* comp = dynamic_cast<Component*>(made.get());
