@@ -3,11 +3,14 @@
 #include "engine/core/reflect/Registry.hpp"
 
 #include "game/carrying/MultiplierController.hpp"
+#include "game/carrying/WaterHoleController.hpp"
 
 namespace Quorvel {
 
 void BonusLevelChunkController::Reflect(engine::TypeBuilder<BonusLevelChunkController>& t) {
-    t.Field("_multipliers", &BonusLevelChunkController::_multipliers);
+    // Without a gate no bonus run can be won, and without its water it never ends.
+    t.Field("_multipliers", &BonusLevelChunkController::_multipliers).NonEmpty();
+    t.TreeHolds<WaterHoleController>("the bonus water (a WaterHoleController)");
     t.Command("Init", &BonusLevelChunkController::Init);
     t.Command("StopMovement", &BonusLevelChunkController::StopMovement);
 }

@@ -32,6 +32,8 @@ void MultiplierController::Reflect(engine::TypeBuilder<MultiplierController>& t)
     t.Field("_collider", &MultiplierController::_collider);
     t.Field("_view", &MultiplierController::_view).Required();
     t.Field("_amountText", &MultiplierController::_amountText).Required();
+    t.TreeHolds<engine::Collider>("a trigger volume", "",
+                                  [](const engine::Collider& c) { return c.isTrigger(); });
 }
 
 void MultiplierController::Start() {

@@ -35,11 +35,11 @@ void WoodPlacer::Reflect(engine::TypeBuilder<WoodPlacer>& t) {
     t.Field("_woodToPlaceTransform", &WoodPlacer::_woodToPlaceTransform).Required();
     t.Field("_playerMovement", &WoodPlacer::_playerMovement).Required();
     t.Field("_rigidbody", &WoodPlacer::_rigidbody).Required();
-    t.Field("_woodCollector", &WoodPlacer::_woodCollector);
+    t.Field("_woodCollector", &WoodPlacer::_woodCollector).Required();
     t.Field("_gravityController", &WoodPlacer::_gravityController).Required();
     t.Field("_playerAnimController", &WoodPlacer::_playerAnimController).Required();
     // A spacing of 0 would pay out the whole stack in one step.
-    t.Field("_distanceThreshold", &WoodPlacer::_distanceThreshold).Min(0.01f);
+    t.Field("_distanceThreshold", &WoodPlacer::_distanceThreshold).Above(0.0f);
     t.Command("Reset", &WoodPlacer::Reset);
 }
 

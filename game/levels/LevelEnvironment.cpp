@@ -14,7 +14,8 @@
 namespace Quorvel {
 
 void LevelEnvironment::Reflect(engine::TypeBuilder<LevelEnvironment>& t) {
-    t.Field("_bonusLevelChunkController", &LevelEnvironment::_bonusLevelChunkController);
+    // Past the finish line the run goes on over the bonus water until it ends on a gate.
+    t.Field("_bonusLevelChunkController", &LevelEnvironment::_bonusLevelChunkController).Required();
     t.Field("_finishLine", &LevelEnvironment::_finishLine);
     // A level the character cannot finish, or falls through at once, is not a level.
     t.TreeHolds<FinishLineController>("a FinishLineController (the finish line)");

@@ -210,8 +210,10 @@ TEST(RequiredReferencesTest, ContentTheGameCannotPlayIsRefusedNamingFileAndPath)
          "needs a FinishLineController (the finish line) on its object or below it"},
         {"a level without ground", "levels/Level01.json",
          [](engine::Json& j) {
-             for (const char* name : {"Ground1", "Ground2"})
-                 (*FindObject(j, name))["layer"] = "Default";
+             // Every stretch of track between the water holes.
+             for (engine::Json& child : j["children"])
+                 if (child.value("name", "").rfind("Ground", 0) == 0)
+                     child["layer"] = "Default";
          },
          "levels/Level01.json", "/components/0", "needs ground (a collider) on the 'Ground' layer"},
         {"a flier without its text", "templates/FlyerText.json",
@@ -228,6 +230,21 @@ TEST(RequiredReferencesTest, ContentTheGameCannotPlayIsRefusedNamingFileAndPath)
              (*FindObject(j, "Ground1"))["transform"]["scale"] = {1, 0, 1};
          },
          "levels/Level01.json", "/transform/scale", "each axis of a scale"},
+        {"a level without its bonus stage", "levels/Level01.json",
+         [](engine::Json& j) { j["components"][0].erase("_bonusLevelChunkController"); },
+         "levels/Level01.json", "/_bonusLevelChunkController", "required"},
+        {"a bonus stage without gates", "levels/Level01.json",
+         [](engine::Json& j) {
+             (*FindComponent(j, "BonusLevelChunkController"))["_multipliers"] =
+                 engine::Json::array();
+         },
+         "levels/Level01.json", "/_multipliers", "at least one element"},
+        {"water too shallow to sink in", "templates/WaterHole6.json",
+         [](engine::Json& j) {
+             j["components"][0]["size"][1] = 2;
+             j["components"][0]["center"][1] = 0;
+         },
+         "templates/WaterHole6.json", "/components/1", "reaching below y = -3"},
     };
     for (const Unplayable& c : cases) {
         SCOPED_TRACE(c.what);
