@@ -18,6 +18,7 @@
 #include "app/GameHooks.hpp"
 #include "app/RunReport.hpp"
 #include "engine/content/ContentLoader.hpp"
+#include "engine/content/ContentReload.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/WindowHost.hpp"
@@ -29,7 +30,9 @@
 #include "engine/platform/Haptics.hpp"
 #include "engine/platform/JsonLinesAnalytics.hpp"
 #include "engine/platform/PlayerPrefs.hpp"
+#include "engine/platform/PointerRecorder.hpp"
 #include "engine/platform/SdlRumbleHaptics.hpp"
+#include "engine/tween/Tween.hpp"
 #if BRIDGEWOOD_HAS_RENDER
 #include "engine/render/Capture.hpp"
 #endif
@@ -125,6 +128,32 @@ bool SetUpInput(const HostOptions& options, engine::Engine& engine, uint32_t see
     return true;
 }
 
+// F5 in the window. Tweens and delayed calls hold pointers into the old scene, so they go first.
+engine::ContentReloadResult ReloadFromDisk(engine::Engine& engine, const fs::path& dir) {
+    engine::ContentReloadResult result =
+        engine::ReloadContent(engine, dir, [] { engine::tween::KillAll(); });
+    if (result.errors.empty()) {
+        engine::Debug::Log("Content reload: " + result.status);
+    } else {
+        engine::Debug::LogWarning("Content reload: " + result.status);
+        for (const std::string& e : result.errors)
+            engine::Debug::LogWarning(e);
+    }
+    return result;
+}
+
+// Wraps the run's pointer source so every event it gives is written to `path`.
+bool StartRecording(engine::Engine& engine, const std::string& path) {
+    auto out = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    if (!*out) {
+        std::cerr << "bridgewood: cannot write the recording " << path << "\n";
+        return false;
+    }
+    engine.SetPointerSource(std::make_shared<engine::RecordingPointerSource>(
+        engine.sharedPointerSource(), std::move(out)));
+    return true;
+}
+
 // Loads the content and wakes the scene; false (errors printed) when the content is bad.
 bool LoadContent(engine::Engine& engine, const fs::path& dir) {
     engine::ContentLoader loader(engine);
@@ -205,7 +234,9 @@ int RunWindowed(const HostOptions& options, engine::Engine& engine, engine::Wind
     using Clock = std::chrono::steady_clock;
     constexpr float kFixedDt = 1.0f / 60.0f;
     // Pictures and scripted runs step fixed game time, so a loaded machine draws the same frames.
-    const bool fixedStep = options.screenshot.has_value() || options.input == "script";
+    // A recorded run too, so that its replay meets every event in the same frame.
+    const bool fixedStep =
+        options.screenshot.has_value() || options.input == "script" || !options.record.empty();
     // Without --frames a screenshot run ends once its picture is written; 0 runs until closed.
     const int lastFrame =
         options.frames.value_or(options.screenshot ? options.screenshotFrame() : 0);
@@ -308,6 +339,15 @@ int RunCommand(const HostOptions& options) {
         return finish(1);
     if (!SetUpInput(options, engine, seed))
         return finish(1);
+    if (!options.record.empty() && !StartRecording(engine, options.record))
+        return finish(1);
+    if (window) {
+        const fs::path contentDir = ResolveContentDir(options);
+        window->SetContentReload(
+            [&engine, contentDir] { return ReloadFromDisk(engine, contentDir); });
+        if (options.devView)
+            window->OpenDevView(*options.devView);
+    }
     RunReport report(engine, std::cout);
     AttachReporter(engine, report);
     // Gone before the report, so nothing raised while the engine tears down reaches it.

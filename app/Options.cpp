@@ -30,6 +30,9 @@ Bridgewood: chop trees, carry the wood, bridge the water.
   --screenshot FILE      windowed runs: write one frame as a PNG, then exit
   --at-frame N           the frame --screenshot writes (default 60)
   --level N              start at level index N, as if it had been saved
+  --record FILE          write the run's pointer events to FILE as an --input script; the
+                         run steps fixed 1/60 s frames, so a headless replay repeats it
+  --dev-view OBJECT      windowed runs: open the development view with OBJECT selected
   --help                 show this and exit
 
 Usage errors exit 2; any other failure exits 1.
@@ -195,6 +198,14 @@ void Parse(int argc, const char* const* argv, int maxLevel, HostOptions& out, bo
         } else if (flag == "--content") {
             out.contentDir = p.Value(flag, "a folder");
             RequireFolder(flag, out.contentDir, false);
+        } else if (flag == "--record") {
+            out.record = p.Value(flag, "a file name for the recording");
+            if (out.record.empty())
+                Refuse(flag, "a file name for the recording", "''");
+        } else if (flag == "--dev-view") {
+            out.devView = p.Value(flag, "the name of an object to select");
+            if (out.headless)
+                throw UsageError{"--dev-view: needs the window, got --headless"};
         } else if (flag == "--screenshot") {
             // An empty or unwritable name is a failure of the run, found before it starts.
             out.screenshot = p.Value(flag, "a file name for the PNG");
@@ -205,6 +216,8 @@ void Parse(int argc, const char* const* argv, int maxLevel, HostOptions& out, bo
     if (out.atFrame && !out.screenshot)
         throw UsageError{"--at-frame: only goes with --screenshot FILE, got --at-frame " +
                          std::to_string(*out.atFrame) + " alone"};
+    if (out.devView && out.headless)
+        throw UsageError{"--dev-view: needs the window, got --headless"};
     if (out.screenshot && out.headless)
         throw UsageError{
             "--screenshot: needs the window, got --headless (a headless run draws "

@@ -20,6 +20,8 @@ struct HostOptions {
     std::optional<std::string> screenshot;
     std::optional<int> atFrame;  // unset = kDefaultScreenshotFrame
     std::optional<int> level;
+    std::string record;                  // the file --record writes the run's pointer events to
+    std::optional<std::string> devView;  // windowed: open the development view on this object
 
     int screenshotFrame() const { return atFrame.value_or(kDefaultScreenshotFrame); }
     static constexpr int kDefaultScreenshotFrame = 60;

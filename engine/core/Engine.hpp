@@ -54,6 +54,8 @@ public:
         pointerSource_ = std::move(source);
     }
     PointerSource* pointerSource() const { return pointerSource_.get(); }
+    // For a source that wraps the current one (a recorder).
+    std::shared_ptr<PointerSource> sharedPointerSource() const { return pointerSource_; }
     const PointerState& pointer() const { return pointer_; }
     // Events of this frame in arrival order (for UI dispatch).
     const std::vector<PointerEvent>& pointerEvents() const { return pointerEvents_; }
@@ -111,6 +113,10 @@ public:
     void Destroy(Object* object, float delay = 0.0f) { scene_.Destroy(object, delay); }
     // Immediately, for tools, tests and unloading.
     void DestroyImmediate(Object* object) { scene_.DestroyImmediate(object); }
+    // Drops everything content made, at once: every scene object (OnDisable and OnDestroy run),
+    // every template and every data asset; systems and settings stay. For loading the content
+    // again in a running game. Not from inside a frame.
+    void UnloadContent() { scene_.UnloadContent(); }
 
     // While held, new components are not awoken; the loader wakes the whole tree afterwards.
     class AwakeSuspension {

@@ -48,6 +48,24 @@ void SceneGraph::DestroyAll() {
     assets_.clear();
 }
 
+void SceneGraph::UnloadContent() {
+    detail::CurrentEngineScope scope(&engine_);
+    std::vector<std::shared_ptr<ObjectHandle>> roots;
+    for (GameObject* root : RootObjects())
+        roots.push_back(root->handle());
+    for (const auto& h : roots)
+        if (h->object)
+            DestroyNow(h->object);
+    std::vector<GameObject*> templateRoots;
+    for (const auto& t : templates_)
+        if (t && !t->transform()->parent())
+            templateRoots.push_back(t.get());
+    for (GameObject* root : templateRoots)
+        RemoveTemplate(root);
+    while (!assets_.empty())
+        DestroyNow(assets_.back().get());
+}
+
 void SceneGraph::AddPendingStart(Component* c) {
     if (c->creationIndex_ < pendingStartLast_)
         pendingStartSorted_ = false;

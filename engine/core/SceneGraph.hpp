@@ -40,6 +40,9 @@ public:
     void DestroyImmediate(Object* object);
     // Every root tree, then the templates and assets: the engine is going away.
     void DestroyAll();
+    // The same while the engine goes on (content is loaded again): the scene's OnDisable and
+    // OnDestroy run and every system hears of each object and asset that goes.
+    void UnloadContent();
 
     void SuspendAwake() { ++awakeSuspended_; }
     void ResumeAwake() { --awakeSuspended_; }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -12,6 +14,14 @@ struct WindowOptions {
     std::string title = "Bridgewood";
     bool devViewAvailable = true;
 };
+
+// What reloading the content from disk came to: a line for the log and every error found. With
+// errors the running content stays.
+struct ContentReloadResult {
+    std::string status;
+    std::vector<std::string> errors;
+};
+using ContentReload = std::function<ContentReloadResult()>;
 
 // The desktop window, its GPU renderer, SDL input and the development view. It lives in a
 // module that the host loads only for windowed runs, so a headless run needs neither SDL video
@@ -29,6 +39,10 @@ public:
     // Writes the frame rendered by the last Engine::Frame as a PNG (folders created as needed).
     virtual bool SaveScreenshot(const std::string& path, std::string& error) = 0;
     virtual void Close() = 0;
+    // What F5 runs; its outcome shows in the development view.
+    virtual void SetContentReload(ContentReload reload) { (void)reload; }
+    // Opens the development view with the object of that name selected ("" selects nothing).
+    virtual void OpenDevView(const std::string& selectName) { (void)selectName; }
 };
 
 // The module exports this function with C linkage.

@@ -201,6 +201,12 @@ void DevView::ShowContentErrors(const std::string& status, const std::vector<std
     }
 }
 
+void DevView::Open(const std::string& selectName) {
+    visible_ = true;
+    if (engine_ && !selectName.empty())
+        selected_ = engine_->Find(selectName);
+}
+
 void DevView::DrawContentErrors() {
     ImGui::TextWrapped("%s", contentStatus_.empty() ? "F5 reloads the content from disk."
                                                     : contentStatus_.c_str());

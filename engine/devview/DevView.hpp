@@ -29,6 +29,7 @@ public:
     // What the last content reload found; errors open the view on them.
     void ShowContentErrors(const std::string& status,
                            const std::vector<std::string>& errors) override;
+    void Open(const std::string& selectName) override;
 
 private:
     void DrawHierarchy();

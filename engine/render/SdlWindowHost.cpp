@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -188,6 +189,14 @@ bool SdlWindowHost::PollEvents() {
             devView_->Toggle();
             continue;
         }
+        if (reload_ && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F5 && !e.key.repeat) {
+            // The pointer is let go first: the content it was pressing on is about to go.
+            pointer_->Cancel();
+            const ContentReloadResult result = reload_();
+            if (devViewAvailable_)
+                devView_->ShowContentErrors(result.status, result.errors);
+            continue;
+        }
         // A press that began in the game ends in the game, whatever the view wants.
         const bool pointerEvent = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
                                   e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERDOWN ||
@@ -211,6 +220,11 @@ void SdlWindowHost::Present() {
     SDL_GL_SwapWindow(window_);
 }
 
+void SdlWindowHost::OpenDevView(const std::string& selectName) {
+    if (devViewAvailable_)
+        devView_->Open(selectName);
+}
+
 bool SdlWindowHost::SaveScreenshot(const std::string& path, std::string& error) {
     if (!window_) {
         error = "the window is not open";
@@ -221,6 +235,23 @@ bool SdlWindowHost::SaveScreenshot(const std::string& path, std::string& error) 
     if (!renderer_.ReadFrame(rgba, w, h)) {
         error = "no frame has been rendered yet";
         return false;
+    }
+    if (devViewAvailable_ && devView_->visible()) {
+        // The view is drawn over the window, not into the frame: draw both again into the
+        // window's back buffer and read that.
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        renderer_.Present(w, h);
+        devView_->Draw(w, h);
+        rgba.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // GL rows run bottom up; the PNG's top down.
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < h / 2; ++y)
+            std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(row * y),
+                             rgba.begin() + static_cast<std::ptrdiff_t>(row * (y + 1)),
+                             rgba.begin() + static_cast<std::ptrdiff_t>(row * (h - 1 - y)));
     }
     for (size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 255;

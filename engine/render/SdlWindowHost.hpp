@@ -30,11 +30,13 @@ public:
     // The outcome of a content reload (F5): a line saying what happened and every error found.
     virtual void ShowContentErrors(const std::string& status,
                                    const std::vector<std::string>& errors) = 0;
+    // Shows the view with the object of that name selected.
+    virtual void Open(const std::string& selectName) = 0;
 };
 
 // The desktop window: SDL2 with an OpenGL 3.3 core context, the renderer plugged into the
-// engine's render phase, SDL pointer input, the clipboard, screenshots, and F1 for the
-// development view.
+// engine's render phase, SDL pointer input, the clipboard, screenshots, F1 for the development
+// view and F5 to reload the content. A screenshot taken while the view shows includes it.
 class SdlWindowHost final : public WindowHost {
 public:
     explicit SdlWindowHost(std::unique_ptr<DevViewHooks> devView = nullptr);
@@ -45,6 +47,8 @@ public:
     void Present() override;
     bool SaveScreenshot(const std::string& path, std::string& error) override;
     void Close() override;
+    void SetContentReload(ContentReload reload) override { reload_ = std::move(reload); }
+    void OpenDevView(const std::string& selectName) override;
 
     SDL_Window* window() const { return window_; }
     Renderer& renderer() { return renderer_; }
@@ -65,6 +69,7 @@ private:
     bool rendererReady_ = false;
     RenderSystem* renderSystem_ = nullptr;
     std::shared_ptr<SdlPointerSource> pointer_;
+    ContentReload reload_;
 };
 
 // Writes RGBA pixels (top row first) as a PNG, creating the folders on the way.
