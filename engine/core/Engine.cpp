@@ -143,12 +143,16 @@ void Engine::Frame(float dt) {
     t.time += t.deltaTime;
 
     // 1-2. Input and UI.
+    FrameTimings::Lap lap(frameTimings_);
     PollInput();
     ForEachSystem([](EngineSystem& s) { s.OnInput(); });
+    lap.To(FrameTimings::Input);
     ForEachSystem([](EngineSystem& s) { s.OnUI(); });
+    lap.To(FrameTimings::Ui);
 
     // 3. Starts.
     scene_.RunPendingStarts();
+    lap.To(FrameTimings::Starts);
 
     // 4. Fixed steps.
     t.accumulator += t.frameDeltaTime;
@@ -160,33 +164,44 @@ void Engine::Frame(float dt) {
         t.deltaTime = t.fixedDeltaTime;
         t.fixedTime += t.fixedDeltaTime;
         scene_.RunPendingStarts();
+        lap.To(FrameTimings::Starts);
         StepBehaviours(&Component::FixedUpdate);
+        lap.To(FrameTimings::FixedUpdates);
         ForEachSystem([&t](EngineSystem& s) { s.OnFixedStep(t.fixedDeltaTime); });
+        lap.To(FrameTimings::Physics);
         t.inFixedTimeStep = false;
         t.deltaTime = t.frameDeltaTime;
     }
 
     // 5. Update.
     StepBehaviours(&Component::Update);
+    lap.To(FrameTimings::Updates);
 
     // 6. Routines.
     routines_.Run(false);
+    lap.To(FrameTimings::Routines);
 
     // 7-8. Tweens, animation.
     ForEachSystem([&t](EngineSystem& s) { s.OnTweens(t.deltaTime, t.unscaledDeltaTime); });
+    lap.To(FrameTimings::Tweens);
     ForEachSystem([&t](EngineSystem& s) { s.OnAnimation(t.deltaTime); });
+    lap.To(FrameTimings::Animation);
 
     // 9. LateUpdate.
     StepBehaviours(&Component::LateUpdate);
+    lap.To(FrameTimings::LateUpdates);
 
     // 10. Render, then end-of-frame routines.
     ForEachSystem([](EngineSystem& s) { s.OnRender(); });
+    lap.To(FrameTimings::Render);
     routines_.Run(true);
+    lap.To(FrameTimings::EndOfFrame);
 
     // 11. Destruction.
     scene_.ProcessDestruction();
     routines_.Sweep();
     scene_.CompactLists();
+    lap.To(FrameTimings::Destruction);
 }
 
 void Engine::StepBehaviours(void (Component::*step)()) {

@@ -9,6 +9,7 @@
 
 #include "engine/core/Asset.hpp"
 #include "engine/core/EngineSystem.hpp"
+#include "engine/core/FrameTimings.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/MonoBehaviour.hpp"
@@ -46,6 +47,8 @@ public:
 
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
+    // How long each phase of the last frame took.
+    const FrameTimings& frameTimings() const { return frameTimings_; }
     ProjectSettings& settings() { return settings_; }
     const ProjectSettings& settings() const { return settings_; }
 
@@ -191,6 +194,7 @@ private:
     void StepBehaviours(void (Component::*step)());
 
     TimeState time_;
+    FrameTimings frameTimings_;
     ProjectSettings settings_;
     std::shared_ptr<PointerSource> pointerSource_;
     PointerState pointer_;

@@ -47,13 +47,19 @@ public:
     bool IsChildOf(const Transform* other) const;
 
     const Vector3& localPosition() const { return localPosition_; }
+    // Setting what is already there changes nothing, so nothing downstream hears of it.
     void SetLocalPosition(const Vector3& p) {
+        if (p == localPosition_)
+            return;
         localPosition_ = p;
         Changed();
     }
     const Quaternion& localRotation() const { return localRotation_; }
     void SetLocalRotation(const Quaternion& q) {
-        localRotation_ = q.normalized();
+        const Quaternion n = q.normalized();
+        if (n == localRotation_)
+            return;
+        localRotation_ = n;
         Changed();
     }
     const Vector3& localScale() const { return localScale_; }

@@ -186,6 +186,12 @@ void DevView::DrawStats() {
     ImGui::Text("draw calls %d", st.drawCalls);
     ImGui::Text("meshes %d + %d see-through", st.opaqueMeshes, st.transparentMeshes);
     ImGui::Text("labels %d", st.labels);
+    const engine::FrameTimings& ft = engine_->frameTimings();
+    ImGui::Text("frame %.1f us", ft.total);
+    for (size_t i = 0; i < engine::FrameTimings::kPhaseCount; ++i)
+        ImGui::Text("  %-14s %8.1f us", engine::FrameTimings::kNames[i], ft.microseconds[i]);
+    for (size_t i = 0; i < st.passCount; ++i)
+        ImGui::Text("  draw %-12s %6.1f us", st.passes[i].name, st.passes[i].microseconds);
     float scale = engine_->time().timeScale;
     if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f))
         engine_->time().timeScale = scale;

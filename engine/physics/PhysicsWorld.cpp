@@ -733,10 +733,10 @@ void PhysicsWorld::Impl::FollowReparenting(physics_detail::Watch& w) {
 // Wakes the dynamic bodies a collider touches, from the pairs it is part of.
 void PhysicsWorld::Impl::WakeTouching(const ColliderRecord& c) {
     for (uint64_t key : c.pairKeys) {
-        auto it = pairIndex.find(key);
-        if (it == pairIndex.end())
+        const uint32_t* at = pairIndex.Find(key);
+        if (!at)
             continue;
-        const Pair& p = pairs[it->second];
+        const Pair& p = pairs[*at];
         const ColliderRecord* other = p.a == &c ? p.b : p.a;
         if (other->body && !other->body->rb->isKinematic_)
             other->body->body->activate(true);
@@ -759,22 +759,24 @@ void PhysicsWorld::Impl::ErasePairAt(size_t i) {
             keys.pop_back();
         }
     }
-    pairIndex.erase(p.key);
+    pairIndex.Erase(p.key);
+    p.contacts.clear();
+    spareContacts.push_back(std::move(p.contacts));
     if (i + 1 != pairs.size()) {
         pairs[i] = std::move(pairs.back());
-        pairIndex[pairs[i].key] = static_cast<uint32_t>(i);
+        *pairIndex.Find(pairs[i].key) = static_cast<uint32_t>(i);
     }
     pairs.pop_back();
 }
 
 void PhysicsWorld::Impl::RemovePairsOf(const ColliderRecord* c) {
     while (!c->pairKeys.empty()) {
-        auto it = pairIndex.find(c->pairKeys.back());
-        if (it == pairIndex.end()) {
+        const uint32_t* at = pairIndex.Find(c->pairKeys.back());
+        if (!at) {
             const_cast<ColliderRecord*>(c)->pairKeys.pop_back();
             continue;
         }
-        ErasePairAt(it->second);
+        ErasePairAt(*at);
     }
 }
 
@@ -991,17 +993,20 @@ void PhysicsWorld::Impl::GatherPairs() {
             ColliderRecord* b = swapped ? c0 : c1;
             if (a != last0 || b != last1) {
                 const uint64_t key = PairKey(a->collider, b->collider);
-                auto [it, inserted] =
-                    pairIndex.try_emplace(key, static_cast<uint32_t>(pairs.size()));
+                auto [at, inserted] = pairIndex.Insert(key, static_cast<uint32_t>(pairs.size()));
                 if (inserted) {
                     Pair& fresh = pairs.emplace_back();
+                    if (!spareContacts.empty()) {
+                        fresh.contacts = std::move(spareContacts.back());
+                        spareContacts.pop_back();
+                    }
                     fresh.a = a;
                     fresh.b = b;
                     fresh.key = key;
                     a->pairKeys.push_back(key);
                     b->pairKeys.push_back(key);
                 }
-                lastIndex = it->second;
+                lastIndex = *at;
                 last0 = a;
                 last1 = b;
             }
@@ -1091,10 +1096,10 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             if (e.index < pairs.size() && pairs[e.index].key == e.key) {
                 pair = &pairs[e.index];
             } else {
-                auto it = pairIndex.find(e.key);
-                if (it == pairIndex.end())
+                const uint32_t* at = pairIndex.Find(e.key);
+                if (!at)
                     return;
-                pair = &pairs[it->second];
+                pair = &pairs[*at];
             }
             col.contacts.assign(pair->contacts.begin(), pair->contacts.end());
             if (!toA)
@@ -1117,7 +1122,7 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                 break;
             // A callback may have ended the pair (a collider disabled): the rest is not sent.
             if (generation != pairGeneration) {
-                if (e.kind != EventKind::Exit && !pairIndex.count(e.key))
+                if (e.kind != EventKind::Exit && !pairIndex.Find(e.key))
                     return;
                 generation = pairGeneration;
             }

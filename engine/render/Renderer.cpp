@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,6 +13,26 @@
 
 namespace engine::render {
 namespace {
+
+// Times the passes of a frame in order, each named where it ends.
+class PassClock {
+public:
+    explicit PassClock(RenderStats& stats) : stats_(stats), last_(Clock::now()) {
+        stats_.passCount = 0;
+    }
+    void End(const char* name) {
+        const Clock::time_point now = Clock::now();
+        if (stats_.passCount < stats_.passes.size())
+            stats_.passes[stats_.passCount++] = {
+                name, std::chrono::duration<double, std::micro>(now - last_).count()};
+        last_ = now;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    RenderStats& stats_;
+    Clock::time_point last_;
+};
 
 constexpr const char* kVersionLine = "#version 330 core\n";
 
@@ -113,6 +134,23 @@ void Upload(GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr by
 }  // namespace
 
 struct Renderer::Impl {
+    // Uniform locations by program and name, asked of the driver once: its lookup hashes the
+    // name on every call.
+    struct UniformSlot {
+        GLuint program;
+        const char* name;
+        GLint location;
+    };
+    std::vector<UniformSlot> uniforms;
+    GLint Uniform(GLuint program, const char* name) {
+        for (const UniformSlot& u : uniforms)
+            if (u.program == program && u.name == name)
+                return u.location;
+        const GLint location = glGetUniformLocation(program, name);
+        uniforms.push_back({program, name, location});
+        return location;
+    }
+
     struct MeshEntry {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
@@ -377,6 +415,7 @@ void Renderer::Shutdown() {
         if (p)
             glDeleteProgram(p);
     m.litProgram = m.depthProgram = m.skyProgram = m.spriteProgram = 0;
+    m.uniforms.clear();
     for (GLuint* vao : {&m.emptyVao, &m.streamVao, &m.spriteVao})
         if (*vao)
             glDeleteVertexArrays(1, vao);
@@ -698,6 +737,7 @@ void Renderer::EndFrame() {
     Impl& m = *impl_;
     const RenderSettings& s = settings_;
     int drawCalls = 0;
+    PassClock passes(stats_);
 
     // Instances of every mesh in one buffer.
     m.allInstances.clear();
@@ -741,6 +781,7 @@ void Renderer::EndFrame() {
     Upload(m.spriteVbo, m.spriteCapacity, m.sprites.data(),
            static_cast<GLsizeiptr>(m.sprites.size() * sizeof(SpriteVertex)));
 
+    passes.End("gather");
     // The light's view: a square around where the camera looks at the ground, snapped to whole
     // shadow texels so shadows do not crawl as the camera moves.
     const glm::vec3 lightDir = glm::normalize(s.lightDirection);
@@ -777,7 +818,7 @@ void Renderer::EndFrame() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(m.depthProgram);
-        glUniformMatrix4fv(glGetUniformLocation(m.depthProgram, "u_lightViewProj"), 1, GL_FALSE,
+        glUniformMatrix4fv(m.Uniform(m.depthProgram, "u_lightViewProj"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProj));
         for (Impl::MeshEntry* e : m.usedMeshes) {
             if (e->instances.empty())
@@ -800,6 +841,7 @@ void Renderer::EndFrame() {
         glDisable(GL_POLYGON_OFFSET_FILL);
     }
 
+    passes.End("shadows");
     m.EnsureTargets(m.width, m.height, s.msaaSamples);
     glBindFramebuffer(GL_FRAMEBUFFER, m.msaaFbo);
     glViewport(0, 0, m.width, m.height);
@@ -814,43 +856,41 @@ void Renderer::EndFrame() {
     // Sky.
     glDisable(GL_DEPTH_TEST);
     glUseProgram(m.skyProgram);
-    glUniformMatrix4fv(glGetUniformLocation(m.skyProgram, "u_invViewProj"), 1, GL_FALSE,
+    glUniformMatrix4fv(m.Uniform(m.skyProgram, "u_invViewProj"), 1, GL_FALSE,
                        glm::value_ptr(glm::inverse(m.viewProj)));
-    glUniform3fv(glGetUniformLocation(m.skyProgram, "u_camPos"), 1,
-                 glm::value_ptr(m.camera.position));
-    glUniform3fv(glGetUniformLocation(m.skyProgram, "u_horizon"), 1, glm::value_ptr(horizon));
-    glUniform3fv(glGetUniformLocation(m.skyProgram, "u_zenith"), 1, glm::value_ptr(zenith));
-    glUniform3fv(glGetUniformLocation(m.skyProgram, "u_lightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(m.Uniform(m.skyProgram, "u_camPos"), 1, glm::value_ptr(m.camera.position));
+    glUniform3fv(m.Uniform(m.skyProgram, "u_horizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(m.Uniform(m.skyProgram, "u_zenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(m.Uniform(m.skyProgram, "u_lightDir"), 1, glm::value_ptr(lightDir));
     glBindVertexArray(m.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls;
 
+    passes.End("sky");
     // Lit meshes.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glUseProgram(m.litProgram);
     const GLuint lp = m.litProgram;
-    glUniformMatrix4fv(glGetUniformLocation(lp, "u_viewProj"), 1, GL_FALSE,
-                       glm::value_ptr(m.viewProj));
-    glUniformMatrix4fv(glGetUniformLocation(lp, "u_lightViewProj"), 1, GL_FALSE,
+    glUniformMatrix4fv(m.Uniform(lp, "u_viewProj"), 1, GL_FALSE, glm::value_ptr(m.viewProj));
+    glUniformMatrix4fv(m.Uniform(lp, "u_lightViewProj"), 1, GL_FALSE,
                        glm::value_ptr(lightViewProj));
-    glUniform1f(glGetUniformLocation(lp, "u_shadowNormalOffset"), texel * 1.5f);
-    glUniform3fv(glGetUniformLocation(lp, "u_lightDir"), 1, glm::value_ptr(lightDir));
-    glUniform3fv(glGetUniformLocation(lp, "u_lightColor"), 1, glm::value_ptr(ToVec3(s.lightColor)));
-    glUniform3fv(glGetUniformLocation(lp, "u_skyColor"), 1,
+    glUniform1f(m.Uniform(lp, "u_shadowNormalOffset"), texel * 1.5f);
+    glUniform3fv(m.Uniform(lp, "u_lightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(m.Uniform(lp, "u_lightColor"), 1, glm::value_ptr(ToVec3(s.lightColor)));
+    glUniform3fv(m.Uniform(lp, "u_skyColor"), 1,
                  glm::value_ptr(glm::mix(horizon, glm::vec3(1.0f), 0.25f)));
-    glUniform3fv(glGetUniformLocation(lp, "u_groundColor"), 1,
-                 glm::value_ptr(ToVec3(s.groundBounce)));
-    glUniform3fv(glGetUniformLocation(lp, "u_fogColor"), 1, glm::value_ptr(horizon));
-    glUniform2f(glGetUniformLocation(lp, "u_fog"), s.fogStart, s.fogDensity);
-    glUniform3fv(glGetUniformLocation(lp, "u_camPos"), 1, glm::value_ptr(m.camera.position));
-    glUniform1f(glGetUniformLocation(lp, "u_time"), m.time);
-    glUniform1f(glGetUniformLocation(lp, "u_shadowsOn"), s.shadows ? 1.0f : 0.0f);
-    glUniform1f(glGetUniformLocation(lp, "u_shadowTexel"),
+    glUniform3fv(m.Uniform(lp, "u_groundColor"), 1, glm::value_ptr(ToVec3(s.groundBounce)));
+    glUniform3fv(m.Uniform(lp, "u_fogColor"), 1, glm::value_ptr(horizon));
+    glUniform2f(m.Uniform(lp, "u_fog"), s.fogStart, s.fogDensity);
+    glUniform3fv(m.Uniform(lp, "u_camPos"), 1, glm::value_ptr(m.camera.position));
+    glUniform1f(m.Uniform(lp, "u_time"), m.time);
+    glUniform1f(m.Uniform(lp, "u_shadowsOn"), s.shadows ? 1.0f : 0.0f);
+    glUniform1f(m.Uniform(lp, "u_shadowTexel"),
                 1.0f / static_cast<float>(std::max(m.shadowSize, 1)));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, s.shadows ? m.shadowTexture : 0);
-    glUniform1i(glGetUniformLocation(lp, "u_shadowMap"), 1);
+    glUniform1i(m.Uniform(lp, "u_shadowMap"), 1);
     glDisable(GL_BLEND);
     for (Impl::MeshEntry* e : m.usedMeshes) {
         if (e->instances.empty())
@@ -880,6 +920,7 @@ void Renderer::EndFrame() {
         ++drawCalls;
     }
 
+    passes.End("lit meshes");
     // Particles, trails, gizmos, labels and lines, blended over the world.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -888,14 +929,13 @@ void Renderer::EndFrame() {
     const GLuint sp = m.spriteProgram;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.fontTexture);
-    glUniform1i(glGetUniformLocation(sp, "u_font"), 0);
-    glUniform1f(glGetUniformLocation(sp, "u_edge"), FontAtlas::kEdge);
-    glUniformMatrix4fv(glGetUniformLocation(sp, "u_viewProj"), 1, GL_FALSE,
-                       glm::value_ptr(m.viewProj));
-    glUniform1f(glGetUniformLocation(sp, "u_fogOn"), 1.0f);
-    glUniform3fv(glGetUniformLocation(sp, "u_fogColor"), 1, glm::value_ptr(horizon));
-    glUniform2f(glGetUniformLocation(sp, "u_fog"), s.fogStart, s.fogDensity);
-    glUniform3fv(glGetUniformLocation(sp, "u_camPos"), 1, glm::value_ptr(m.camera.position));
+    glUniform1i(m.Uniform(sp, "u_font"), 0);
+    glUniform1f(m.Uniform(sp, "u_edge"), FontAtlas::kEdge);
+    glUniformMatrix4fv(m.Uniform(sp, "u_viewProj"), 1, GL_FALSE, glm::value_ptr(m.viewProj));
+    glUniform1f(m.Uniform(sp, "u_fogOn"), 1.0f);
+    glUniform3fv(m.Uniform(sp, "u_fogColor"), 1, glm::value_ptr(horizon));
+    glUniform2f(m.Uniform(sp, "u_fog"), s.fogStart, s.fogDensity);
+    glUniform3fv(m.Uniform(sp, "u_camPos"), 1, glm::value_ptr(m.camera.position));
     glBindVertexArray(m.spriteVao);
     auto drawRange = [&](GLenum mode, size_t first, size_t count) {
         if (count == 0)
@@ -906,26 +946,29 @@ void Renderer::EndFrame() {
     // One call for particles, trails and solid gizmos: they share state and sit next to each other.
     drawRange(GL_TRIANGLES, effectsFirst, labelsFirst - effectsFirst);
     drawRange(GL_TRIANGLES, labelsFirst, linesFirst - labelsFirst);
-    glUniform1f(glGetUniformLocation(sp, "u_fogOn"), 0.0f);
+    glUniform1f(m.Uniform(sp, "u_fogOn"), 0.0f);
     drawRange(GL_LINES, linesFirst, uiFirst - linesFirst);
 
+    passes.End("effects and labels");
     // The UI over everything, in pixels with (0, 0) at the bottom left.
     glDisable(GL_DEPTH_TEST);
     const glm::mat4 pixels = glm::ortho(0.0f, static_cast<float>(m.width), 0.0f,
                                         static_cast<float>(m.height), -1.0f, 1.0f);
-    glUniformMatrix4fv(glGetUniformLocation(sp, "u_viewProj"), 1, GL_FALSE, glm::value_ptr(pixels));
+    glUniformMatrix4fv(m.Uniform(sp, "u_viewProj"), 1, GL_FALSE, glm::value_ptr(pixels));
     drawRange(GL_TRIANGLES, uiFirst, m.sprites.size() - uiFirst);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
 
+    passes.End("ui");
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msaaFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.resolveFbo);
     glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
+    passes.End("resolve");
     // Meshes nobody drew for a while are let go, so a destroyed mesh's memory is not kept.
     if (m.frame % 120 == 0)
         for (auto it = m.meshes.begin(); it != m.meshes.end();) {
@@ -937,6 +980,7 @@ void Renderer::EndFrame() {
             it = m.meshes.erase(it);
         }
 
+    passes.End("housekeeping");
     stats_.drawCalls = drawCalls;
 }
 

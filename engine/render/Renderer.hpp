@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -79,6 +80,13 @@ struct RenderStats {
     int opaqueMeshes = 0;
     int transparentMeshes = 0;
     int labels = 0;
+    // The frame's passes in the order they ran, each with its CPU time.
+    struct Pass {
+        const char* name = "";
+        double microseconds = 0.0;
+    };
+    std::array<Pass, 8> passes{};
+    size_t passCount = 0;
 };
 
 // The GPU side: collects what a frame draws, then draws it in a few batched calls into an
