@@ -463,6 +463,72 @@ TEST_F(ContentErrorsTest, OutOfMemoryIsPassedOnAndOtherReaderFailuresBecomeError
     EXPECT_TRUE(engine().FindAssets("F").empty());
 }
 
+namespace {
+// A component that declares what the game needs of it: a list with at least one element, a
+// reference whose target holds a Marker, and a Body on the "Ground" layer in its own tree.
+class Course : public MonoBehaviour {
+public:
+    std::vector<float> laps;
+    Ref<Transform> flag;
+    static void Reflect(TypeBuilder<Course>& t) {
+        t.Field("laps", &Course::laps).NonEmpty();
+        t.Field("flag", &Course::flag).TargetHolds<Marker>("a Marker (the flag)");
+        t.TreeHolds<Body>("a Body to stand on", "Ground");
+    }
+};
+}  // namespace
+
+// Requirements are checked once the whole load is built, so a template may point at one that is
+// read after it.
+TEST_F(ContentErrorsTest, WhatAComponentDeclaresItNeedsIsCheckedOnceEverythingIsBuilt) {
+    Registry::Instance().Register<Course>("Course");
+    const std::string settings = R"({"layers": {"8": "Ground"}})";
+    const std::string flag = R"({"name": "Z_Flag", "components": [{"type": "Marker"}]})";
+    const std::string course = R"({"name": "A_Course",
+        "components": [{"type": "Course", "laps": [1], "flag": "template:Z_Flag"}],
+        "children": [{"name": "Floor", "layer": "Ground", "components": [{"type": "Body"}]}]})";
+    {
+        TempContent good;
+        good.Write("data/ProjectSettings.json", settings);
+        good.Write("templates/A_Course.json", course);
+        good.Write("templates/Z_Flag.json", flag);
+        ContentLoader fresh{engine()};
+        EXPECT_TRUE(fresh.Load(good.dir())) << Report(fresh.errors());
+    }
+    struct Case {
+        const char* what;
+        std::string course;
+        std::string flag;
+        const char* path;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"an empty list", std::string(course).replace(course.find("[1]"), 3, "[]"), flag,
+         "/components/0/laps", "the game needs at least one element here"},
+        {"a list left out", std::string(course).replace(course.find("\"laps\": [1], "), 13, ""),
+         flag, "/components/0/laps", "the game needs at least one element here"},
+        {"a target without what it must hold", course, R"({"name": "Z_Flag"})",
+         "/components/0/flag", "'Z_Flag' must hold a Marker (the flag) on itself or below it"},
+        {"the floor on another layer",
+         std::string(course).replace(course.find("\"layer\": \"Ground\", "), 19, ""), flag,
+         "/components/0",
+         "a Course needs a Body to stand on on the 'Ground' layer on its object or below it, and "
+         "'A_Course' has none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine scratch;
+        TempContent bad;
+        bad.Write("data/ProjectSettings.json", settings);
+        bad.Write("templates/A_Course.json", c.course);
+        bad.Write("templates/Z_Flag.json", c.flag);
+        ContentLoader fresh{scratch};
+        EXPECT_FALSE(fresh.Load(bad.dir()));
+        EXPECT_TRUE(HasError(fresh.errors(), "templates/A_Course.json", c.path, c.fragment))
+            << Report(fresh.errors());
+    }
+}
+
 TEST_F(ContentErrorsTest, ASceneWithoutATypeTheGameNeedsIsRefused) {
     TypeInfo* marker = Registry::Instance().Find("Marker");
     ASSERT_NE(marker, nullptr);
