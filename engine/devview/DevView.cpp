@@ -5,6 +5,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -144,7 +145,7 @@ void DevView::Draw(int drawableWidth, int drawableHeight) {
                             engine_->time().frameCount, st.drawCalls);
         if (ImGui::BeginTabBar("tabs")) {
             if (ImGui::BeginTabItem("Scene")) {
-                const float listHeight = ImGui::GetContentRegionAvail().y * 0.38f;
+                const float listHeight = ImGui::GetContentRegionAvail().y * 0.28f;
                 if (ImGui::BeginChild("hierarchy", {0, listHeight}, true))
                     DrawHierarchy();
                 ImGui::EndChild();
@@ -270,7 +271,10 @@ void DevView::DrawInspector() {
     ImGui::TextDisabled("tag %s, layer %d", o->tag().c_str(), o->layer());
 
     Transform& t = *o->transform();
-    if (ImGui::CollapsingHeader("Transform", ImGuiTreeNodeFlags_DefaultOpen)) {
+    // Folded when the object has components of its own, which are what one selects it for.
+    const ImGuiTreeNodeFlags transformFlags =
+        o->components().size() > 1 ? ImGuiTreeNodeFlags_None : ImGuiTreeNodeFlags_DefaultOpen;
+    if (ImGui::CollapsingHeader("Transform", transformFlags)) {
         Vector3 p = t.localPosition();
         if (ImGui::DragFloat3("position", &p.x, 0.05f))
             t.SetLocalPosition(p);
@@ -374,6 +378,14 @@ void DevView::DrawComponent(Component* c, int index) {
     if (open && info) {
         void* self = info->self(c);
         bool edited = false;
+        // Widgets leave room for the longest label at their right, up to half the panel, so no
+        // name runs past the panel's edge.
+        float label = 0.0f;
+        for (const FieldInfo& f : info->fields)
+            label = std::max(label, ImGui::CalcTextSize(f.name.c_str()).x);
+        const float width = ImGui::GetContentRegionAvail().x;
+        ImGui::PushItemWidth(
+            -std::min(label + ImGui::GetStyle().ItemInnerSpacing.x * 2.0f, width * 0.5f));
         for (const FieldInfo& f : info->fields) {
             if (f.markers & FieldInfo::Hidden)
                 continue;
@@ -390,6 +402,7 @@ void DevView::DrawComponent(Component* c, int index) {
                 ImGui::SetTooltip("%s", f.tooltip.c_str());
             ImGui::PopID();
         }
+        ImGui::PopItemWidth();
         if (edited && fieldError_.empty())
             RunValueChangeCommands(*info, self);
         for (size_t i = 0; i < info->commands.size(); ++i) {
