@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/content/ContentLoader.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/platform/PlayerPrefs.hpp"
 #include "engine/ui/Selectable.hpp"
@@ -101,6 +102,7 @@ private:
 }  // namespace
 
 void RegisterGame() {
+    engine::AddTypeNamePrefix("Quorvel::");
     Quorvel::RegisterGameTypes();
 }
 

@@ -20,21 +20,36 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
+namespace {
+std::vector<std::string>& TypeNamePrefixes();
+}  // namespace
+
+void AddTypeNamePrefix(std::string prefix) {
+    auto& prefixes = TypeNamePrefixes();
+    if (std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
+        prefixes.push_back(std::move(prefix));
+}
+
 std::string ContentError::ToString() const {
     return file + ": " + (path.empty() ? "" : path + ": ") + message;
 }
 
 namespace {
 
-// "engine::Rigidbody" rather than the mangled name, for messages.
+std::vector<std::string>& TypeNamePrefixes() {
+    static std::vector<std::string> prefixes{"engine::"};
+    return prefixes;
+}
+
+// "Rigidbody" rather than the mangled name, for messages.
 std::string ReadableTypeName(const char* mangled) {
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);
-    for (const char* prefix : {"engine::", "Quorvel::"})
+    for (const std::string& prefix : TypeNamePrefixes())
         if (name.rfind(prefix, 0) == 0)
-            name = name.substr(std::string(prefix).size());
+            name = name.substr(prefix.size());
     return name;
 }
 

@@ -31,6 +31,10 @@ struct ContentError {
 // file is collected. No input makes the loader crash or leave a half-loaded level behind.
 //
 // The loader must not outlive its engine.
+// A namespace left out of type names in messages ("Game::TreeData" reads "TreeData"), named by
+// the host for its game's types; the engine's own ("engine::") always is.
+void AddTypeNamePrefix(std::string prefix);
+
 class ContentLoader {
 public:
     explicit ContentLoader(Engine& engine);

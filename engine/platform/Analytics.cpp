@@ -1,14 +1,11 @@
 #include "engine/platform/Analytics.hpp"
 
+#include "engine/platform/BackendSlot.hpp"
+
 namespace engine {
 
 namespace {
-
-std::shared_ptr<AnalyticsSdk>& Current() {
-    static std::shared_ptr<AnalyticsSdk> backend = std::make_shared<NullAnalytics>();
-    return backend;
-}
-
+using Slot = BackendSlot<AnalyticsSdk, NullAnalytics>;
 }  // namespace
 
 void RecordingAnalytics::GameStarted(const std::string& levelName) {
@@ -28,11 +25,11 @@ void Analytics::GameFinished(bool completed, int score, const std::string& level
 }
 
 void Analytics::SetBackend(std::shared_ptr<AnalyticsSdk> backend) {
-    Current() = backend ? std::move(backend) : std::make_shared<NullAnalytics>();
+    Slot::Set(std::move(backend));
 }
 
 AnalyticsSdk& Analytics::Backend() {
-    return *Current();
+    return Slot::Get();
 }
 
 }  // namespace engine

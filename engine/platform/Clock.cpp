@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <ctime>
 
+#include "engine/platform/BackendSlot.hpp"
+
 namespace engine {
 
 namespace {
-
-std::shared_ptr<Clock>& Current() {
-    static std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    return clock;
-}
-
+using Slot = BackendSlot<Clock, SystemClock>;
 }  // namespace
 
 LocalDateTime SystemClock::Now() const {
@@ -26,15 +23,15 @@ LocalDateTime SystemClock::Now() const {
 }
 
 LocalDateTime LocalTime::Now() {
-    return Current()->Now();
+    return Slot::Get().Now();
 }
 
 void LocalTime::SetClock(std::shared_ptr<Clock> clock) {
-    Current() = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    Slot::Set(std::move(clock));
 }
 
 std::shared_ptr<Clock> LocalTime::GetClock() {
-    return Current();
+    return Slot::Shared();
 }
 
 }  // namespace engine

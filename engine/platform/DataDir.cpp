@@ -13,8 +13,15 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kOrganisation = "Quorvel";
-constexpr const char* kApplication = "Bridgewood";
+// The project that builds the engine names the folder (see engine/platform/CMakeLists.txt).
+#ifndef ENGINE_DATA_ORGANISATION
+#define ENGINE_DATA_ORGANISATION "engine"
+#endif
+#ifndef ENGINE_DATA_APPLICATION
+#define ENGINE_DATA_APPLICATION "app"
+#endif
+constexpr const char* kOrganisation = ENGINE_DATA_ORGANISATION;
+constexpr const char* kApplication = ENGINE_DATA_APPLICATION;
 
 std::filesystem::path FromSdlPrefPath() {
     char* raw = SDL_GetPrefPath(kOrganisation, kApplication);

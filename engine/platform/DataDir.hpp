@@ -5,7 +5,8 @@
 namespace engine {
 
 // The per-user folder for preferences, analytics, logs and screenshots, created if needed:
-// SDL's preference path for Quorvel/Bridgewood, else a folder under $HOME, else under the temp dir.
+// SDL's preference path for <organisation>/<application> (names the project's build gives the
+// engine), else a folder under $HOME, else under the temp dir.
 std::filesystem::path DefaultDataDir();
 
 // The folder the running game uses. Defaults to DefaultDataDir() on first use; the host sets it

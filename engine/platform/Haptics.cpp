@@ -1,14 +1,11 @@
 #include "engine/platform/Haptics.hpp"
 
+#include "engine/platform/BackendSlot.hpp"
+
 namespace engine {
 
 namespace {
-
-std::shared_ptr<HapticsBackend>& Current() {
-    static std::shared_ptr<HapticsBackend> backend = std::make_shared<NullHaptics>();
-    return backend;
-}
-
+using Slot = BackendSlot<HapticsBackend, NullHaptics>;
 }  // namespace
 
 const char* HapticPresetName(HapticPreset preset) {
@@ -54,11 +51,11 @@ void Haptics::Play(HapticPreset preset) {
 }
 
 void Haptics::SetBackend(std::shared_ptr<HapticsBackend> backend) {
-    Current() = backend ? std::move(backend) : std::make_shared<NullHaptics>();
+    Slot::Set(std::move(backend));
 }
 
 HapticsBackend& Haptics::Backend() {
-    return *Current();
+    return Slot::Get();
 }
 
 }  // namespace engine

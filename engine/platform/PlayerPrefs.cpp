@@ -1,14 +1,11 @@
 #include "engine/platform/PlayerPrefs.hpp"
 
+#include "engine/platform/BackendSlot.hpp"
+
 namespace engine {
 
 namespace {
-
-std::shared_ptr<PreferencesStore>& Current() {
-    static std::shared_ptr<PreferencesStore> store = std::make_shared<MemoryPreferences>();
-    return store;
-}
-
+using Slot = BackendSlot<PreferencesStore, MemoryPreferences>;
 }  // namespace
 
 int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
@@ -48,11 +45,11 @@ void PlayerPrefs::DeleteAll() {
 }
 
 void PlayerPrefs::SetStore(std::shared_ptr<PreferencesStore> store) {
-    Current() = store ? std::move(store) : std::make_shared<MemoryPreferences>();
+    Slot::Set(std::move(store));
 }
 
 PreferencesStore& PlayerPrefs::Store() {
-    return *Current();
+    return Slot::Get();
 }
 
 }  // namespace engine
