@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/fx/Renderer.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/tween/TweenSystem.hpp"
@@ -43,6 +44,9 @@ protected:
         RegisterAnimTypes();
         RegisterUiTypes();
         target = Make("Target")->transform();
+        // Something drawn, as in every scene: its system runs after the others in each phase,
+        // so the list walked when a new system joins has one left to visit.
+        Make("Scenery")->AddComponent<MeshRenderer>();
     }
 
     // A static trigger at the origin and a kinematic body that enters it on the first step.
