@@ -11,6 +11,7 @@
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/fx/TrailRenderer.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"
@@ -286,6 +287,34 @@ TEST_F(ShippedTreeTest, OneAxeForTwoTreesChopsTheFirstAndStrikesTheSecondBare) {
     EXPECT_TRUE(chopper_->TreesToChop().empty());
 }
 
+TEST_F(ShippedTreeTest, TheHandShowsNoAxeAfterAnImpactAndGetsOneBackOnlyWhileAxesAreLeft) {
+    TreeController* tree = PlaceTreeOf("TreeBlossom");
+    engine::Transform* axe = player_->transform()->Find("Rig/Hips/Spine/ArmR/HandR/Axe");
+    ASSERT_NE(axe, nullptr);
+    auto* axeRenderer = axe->GetComponent<engine::MeshRenderer>();
+    auto* trail = axe->GetComponentInChildren<engine::TrailRenderer>();
+    ASSERT_NE(trail, nullptr);
+    score_->AddAxe(1);
+    Step(3);
+    EXPECT_TRUE(axeRenderer->enabled());
+    // The trail only draws while the blade swings.
+    EXPECT_FALSE(trail->emitting());
+    chopper_->OnTriggerStay(tree->Woods().front()->Collider());
+    EXPECT_TRUE(trail->emitting());
+    Step();
+    anim_->StartChoppingEvent.Invoke();
+    EXPECT_FALSE(axeRenderer->enabled());
+    EXPECT_FALSE(trail->enabled());
+    anim_->FinishChoppingEvent.Invoke();
+    EXPECT_TRUE(axeRenderer->enabled());
+    EXPECT_FALSE(trail->emitting());
+
+    // The last axe goes on this swing: the hand stays empty afterwards.
+    Swing({tree});
+    EXPECT_EQ(score_->AxeCount(), 0);
+    EXPECT_FALSE(axeRenderer->enabled());
+}
+
 TEST_F(ShippedTreeTest, TheThirdBareHandBlowBreaksTheHandAndLosesTheLevelOnce) {
     TreeController* tree = PlaceTreeOf("TreeOak");
     SpendAllAxes();
@@ -307,9 +336,11 @@ TEST_F(ShippedTreeTest, TheThirdBareHandBlowBreaksTheHandAndLosesTheLevelOnce) {
     StepSeconds(0.8f);
     EXPECT_EQ(gameOverCount_, 1);
     // The list is kept and the volume stays off: a late impact does not end the level again.
+    const size_t left = tree->Woods().size();
     anim_->StartChoppingEvent.Invoke();
     StepSeconds(1.2f);
     EXPECT_EQ(gameOverCount_, 1);
+    EXPECT_EQ(tree->Woods().size(), left);
 }
 
 TEST_F(ShippedTreeTest, TwoTreesInTheBreakingSwingEndTheLevelOnlyOnce) {
@@ -320,7 +351,11 @@ TEST_F(ShippedTreeTest, TwoTreesInTheBreakingSwingEndTheLevelOnlyOnce) {
     Swing({a});
     Swing({a});
     ASSERT_EQ(chopper_->GetHitCount(), 2);
+    const size_t bBefore = b->Woods().size();
     Swing({a, b});
+    // The broken hand strikes nothing more: neither a second loss nor a chop with the axe the
+    // broken hand's reset puts back in the count.
+    EXPECT_EQ(b->Woods().size(), bBefore);
     StepSeconds(2.0f);
     EXPECT_EQ(gameOverCount_, 1);
 }
