@@ -100,16 +100,22 @@ std::vector<Section> Split(const std::string& input) {
     return out;
 }
 
-// A private copy of the shipped content, laid anew for each input.
+// A private copy of the shipped content, laid anew for each input and removed when the fuzzer
+// ends. Never destroyed, so the removal at exit can still read it.
 const fs::path& Scratch() {
-    static const fs::path dir = [] {
+    static const fs::path* dir = [] {
         fuzz::SetUpOnce();
         std::string pattern = (fs::temp_directory_path() / "bridgewood-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
-        return fs::path(pattern);
+        auto* made = new fs::path(pattern);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(Scratch(), ec);
+        });
+        return made;
     }();
-    return dir;
+    return *dir;
 }
 
 }  // namespace
