@@ -217,8 +217,11 @@ void DevView::Open(const std::string& selectName) {
 void DevView::DrawContentErrors() {
     ImGui::TextWrapped("%s", contentStatus_.empty() ? "F5 reloads the content from disk."
                                                     : contentStatus_.c_str());
+    // Wrapped: an error names a file, a JSON path and what was expected, longer than the panel.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
     for (const std::string& e : contentErrors_)
-        ImGui::TextColored({1.0f, 0.45f, 0.4f, 1.0f}, "%s", e.c_str());
+        ImGui::TextWrapped("%s", e.c_str());
+    ImGui::PopStyleColor();
     if (!contentErrors_.empty() && ImGui::Button("Copy errors")) {
         std::string all;
         for (const std::string& e : contentErrors_)
