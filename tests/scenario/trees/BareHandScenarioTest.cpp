@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -39,7 +41,24 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    // Runs the host headless on the shipped first level with a pointer script.
+    // A copy of the shipped content whose first level holds no axe pickups and has one more
+    // tree, left of the centre line a little way ahead of the start, well before any water.
+    void MakeAxelessFirstLevel() {
+        const fs::path copy = dir_ / "content";
+        fs::copy(content_, copy, fs::copy_options::recursive);
+        const fs::path level = copy / "levels" / "Level01.json";
+        nlohmann::json j = nlohmann::json::parse(ReadAll(level));
+        auto& children = j["children"];
+        for (auto it = children.begin(); it != children.end();)
+            it = it->value("instance", "") == "AxePickup" ? children.erase(it) : it + 1;
+        children.push_back({{"instance", "Tree"},
+                            {"name", "FirstTree"},
+                            {"transform", {{"position", {-1.1, 0, 7}}}}});
+        std::ofstream(level) << j.dump(2);
+        content_ = copy;
+    }
+
+    // Runs the host headless with a pointer script.
     std::string RunWithScript(const std::string& script, int frames) {
         const fs::path scriptFile = dir_ / "steer.txt";
         std::ofstream(scriptFile) << script;
@@ -58,9 +77,8 @@ protected:
     fs::path content_;
 };
 
-// The first tree of level 1 stands left of the centre line. A finger that starts play and drags
-// left runs the character into it with the one axe in the hand: one chop, then three bare-hand
-// blows, the third of which breaks the hand.
+// A finger that starts play and drags left runs the character into the tree with only the axe
+// in the hand: one chop, then three bare-hand blows, the third of which breaks the hand.
 TEST_F(BareHandScenarioTest, SteeringIntoATreeWithoutAxesLosesTheLevelAfterTheThirdBareHandBlow) {
     std::string script = "0.8 down 0.5 0.3\n";
     for (int i = 1; i <= 10; ++i) {
@@ -68,15 +86,17 @@ TEST_F(BareHandScenarioTest, SteeringIntoATreeWithoutAxesLosesTheLevelAfterTheTh
         std::snprintf(line, sizeof line, "%.4f move %.3f 0.3\n", 0.8 + i / 60.0, 0.5 - 0.03 * i);
         script += line;
     }
+    MakeAxelessFirstLevel();
     const std::string out = RunWithScript(script, 900);
 
     std::smatch started, failed;
     ASSERT_TRUE(std::regex_search(out, started, std::regex("frame ([0-9]+) state Started"))) << out;
     ASSERT_TRUE(std::regex_search(out, failed, std::regex("frame ([0-9]+) level 0 failed"))) << out;
-    // Run to the tree (about 1.8 s), the chop and three bare-hand swings of 0.57 s, the 1 s
-    // before the loss is reported.
+    // Run to the tree (about 1 s), the chop and three bare-hand swings of 0.57 s, the 1 s before
+    // the loss is reported; sinking in the first water would come well after 5 s.
     const int framesToLoss = std::stoi(failed[1]) - std::stoi(started[1]);
-    EXPECT_GT(framesToLoss, 60 * (1.5 + 4 * 0.5 + 1.0)) << out;
+    EXPECT_GT(framesToLoss, 60 * (0.8 + 3 * 0.57 + 0.3 + 1.0)) << out;
+    EXPECT_LT(framesToLoss, 60 * 5.2) << out;
     EXPECT_THAT(out, HasSubstr(" failed=1 "));
     EXPECT_THAT(out, HasSubstr(" completed=0 "));
     EXPECT_THAT(out, Not(HasSubstr("state Bonus")));
