@@ -122,3 +122,64 @@ TEST_F(TransformTest, ActiveInHierarchyFollowsParents) {
     child->transform()->SetParent(other->transform());
     EXPECT_TRUE(child->activeInHierarchy());
 }
+
+TEST_F(TransformTest, AKeptWorldPoseFollowsEveryChangeAboveIt) {
+    // Each change is made after the whole chain has been read, so a kept pose that missed it
+    // would read stale.
+    Transform* root = Make("Root")->transform();
+    Transform* middle = Make("Middle", root)->transform();
+    Transform* leaf = Make("Leaf", middle)->transform();
+    middle->SetLocalPosition({0, 1, 0});
+    leaf->SetLocalPosition({0, 0, 1});
+    Transform* other = Make("Other")->transform();
+    other->SetLocalPosition({5, 0, 0});
+
+    struct Case {
+        const char* name;
+        void (*change)(Transform* root, Transform* middle, Transform* other);
+        Vector3 leafPosition;
+        Vector3 leafScale;
+    };
+    const Case cases[] = {
+        {"root moved",
+         [](Transform* r, Transform*, Transform*) {
+             r->SetLocalPosition({3, 0, 0});
+         },
+         {3, 1, 1},
+         {1, 1, 1}},
+        {"root turned",
+         [](Transform* r, Transform*, Transform*) {
+             r->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+         },
+         {1, 1, 0},
+         {1, 1, 1}},
+        {"middle scaled",
+         [](Transform*, Transform* m, Transform*) {
+             m->SetLocalScale({2, 2, 2});
+         },
+         {0, 1, 2},
+         {2, 2, 2}},
+        {"middle put under another parent, keeping its local values",
+         [](Transform*, Transform* m, Transform* o) { m->SetParent(o, false); },
+         {5, 1, 1},
+         {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->SetLocalPosition(Vector3::zero());
+        root->SetLocalRotation(Quaternion::identity());
+        middle->SetParent(root, false);
+        middle->SetLocalScale(Vector3::one());
+        ExpectVec(leaf->position(), {0, 1, 1});
+        const uint32_t before = leaf->worldChangeCount();
+        c.change(root, middle, other);
+        EXPECT_NE(leaf->worldChangeCount(), before);
+        ExpectVec(leaf->position(), c.leafPosition);
+        ExpectVec(leaf->lossyScale(), c.leafScale);
+    }
+
+    // Setting what is already there is no change.
+    const uint32_t settled = leaf->worldChangeCount();
+    middle->SetLocalPosition(middle->localPosition());
+    EXPECT_EQ(leaf->worldChangeCount(), settled);
+}
