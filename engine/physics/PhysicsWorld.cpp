@@ -382,6 +382,7 @@ BodyRecord* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
     b.rb = rb;
     btRigidBody::btRigidBodyConstructionInfo info(rb->isKinematic_ ? 0.0f : rb->mass_, nullptr,
                                                   &placeholder);
+    info.m_friction = rb->friction_;
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);

@@ -36,6 +36,7 @@ void Rigidbody::Reflect(TypeBuilder<Rigidbody>& t) {
     t.Field("mass", &Rigidbody::mass_).Min(kMinMass);
     t.Field("drag", &Rigidbody::drag_).Min(0.0f);
     t.Field("angularDrag", &Rigidbody::angularDrag_).Min(0.0f);
+    t.Field("friction", &Rigidbody::friction_).Min(0.0f);
     t.Field("useGravity", &Rigidbody::useGravity_);
     t.Field("isKinematic", &Rigidbody::isKinematic_);
     t.Field("constraints", &Rigidbody::constraints_);
@@ -60,6 +61,12 @@ void Rigidbody::SetDrag(float value) {
     drag_ = std::max(value, 0.0f);
     if (record_)
         record_->world->ApplyDamping(*record_);
+}
+
+void Rigidbody::SetFriction(float value) {
+    friction_ = std::max(value, 0.0f);
+    if (record_)
+        record_->body->setFriction(friction_);
 }
 
 void Rigidbody::SetAngularDrag(float value) {

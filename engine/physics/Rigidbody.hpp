@@ -30,6 +30,10 @@ public:
     void SetDrag(float value);
     float angularDrag() const { return angularDrag_; }
     void SetAngularDrag(float value);
+    // How much the body grips what it touches: 0 slides along walls and floors without holding
+    // on, which a body driven by its velocity wants (pressed against a wall it would hang there).
+    float friction() const { return friction_; }
+    void SetFriction(float value);
     bool useGravity() const { return useGravity_; }
     void SetUseGravity(bool value);
     bool isKinematic() const { return isKinematic_; }
@@ -73,6 +77,7 @@ private:
     float mass_ = 1.0f;
     float drag_ = 0.0f;
     float angularDrag_ = 0.05f;
+    float friction_ = 0.5f;
     bool useGravity_ = true;
     bool isKinematic_ = false;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;

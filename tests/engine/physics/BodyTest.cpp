@@ -391,5 +391,33 @@ TEST(ConstraintsCodec, ReadsNamesListsAndNumbersAndRefusesTheRest) {
     EXPECT_EQ(back, mixed);
 }
 
+// A body driven sideways into a wall every step, the way the runner drives its character: with
+// its grip the push holds it on the wall against gravity; without any it slides down and falls.
+TEST_F(BodyTest, ABodyWithoutFrictionSlidesDownAWallItIsPushedInto) {
+    struct Case {
+        float friction;
+        bool falls;
+    };
+    for (const Case& c : {Case{0.5f, false}, Case{0.0f, true}}) {
+        SCOPED_TRACE(c.friction);
+        GameObject* wall = Box("Wall", {0, 0, 2}, {10, 20, 1});
+        GameObject* go = Box("Body", {0, 5, 0}, Vector3::one());
+        Rigidbody* rb = Body(go, 1.0f, true);
+        rb->SetConstraints(RC::FreezeRotation);
+        rb->SetFriction(c.friction);
+        for (int i = 0; i < 90; ++i) {
+            const Vector3 v = rb->velocity();
+            rb->AddForce(Vector3(0, 0, 5.0f - v.z) / kDt, ForceMode::Acceleration);
+            StepPhysics();
+        }
+        if (c.falls)
+            EXPECT_LT(go->transform()->position().y, 0.0f);
+        else
+            EXPECT_GT(go->transform()->position().y, 4.0f);
+        engine().DestroyImmediate(go);
+        engine().DestroyImmediate(wall);
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
