@@ -27,6 +27,8 @@ Bridgewood: chop trees, carry the wood, bridge the water.
                          (default: the per-user data folder)
   --content DIR          content to load (default: the content folder beside the program)
   --validate             load all content, print every error, exit non-zero on any
+  --balance              play every level with the autoplayer and the random player (seeds
+                         from --seed on) and print a Markdown table of how each went
   --screenshot FILE      windowed runs: write one frame as a PNG, then exit
   --at-frame N           the frame --screenshot writes (default 60)
   --level N              start at level index N, as if it had been saved
@@ -163,6 +165,9 @@ void Parse(int argc, const char* const* argv, int maxLevel, HostOptions& out, bo
         } else if (flag == "--validate") {
             p.NoValue(flag);
             out.validate = true;
+        } else if (flag == "--balance") {
+            p.NoValue(flag);
+            out.balance = true;
         } else if (flag == "--frames") {
             out.frames = static_cast<int>(
                 WholeNumber(flag, p.Value(flag, kAtLeastOne), 1, kIntMax, kAtLeastOne));

@@ -17,6 +17,7 @@ struct HostOptions {
     std::optional<std::string> dataDir;  // unset = the platform's per-user folder
     std::string contentDir;              // "" = beside the program, else the source tree's
     bool validate = false;
+    bool balance = false;
     std::optional<std::string> screenshot;
     std::optional<int> atFrame;  // unset = kDefaultScreenshotFrame
     std::optional<int> level;

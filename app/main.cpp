@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "app/Balance.hpp"
 #include "app/EngineModules.hpp"
 #include "app/GameHooks.hpp"
 #include "app/Host.hpp"
@@ -13,5 +14,9 @@ int main(int argc, char** argv) {
         return code;
     app::RegisterEngineTypes();
     app::RegisterGame();
-    return options.validate ? app::ValidateCommand(options) : app::RunCommand(options);
+    if (options.validate)
+        return app::ValidateCommand(options);
+    if (options.balance)
+        return app::BalanceCommand(options, std::cout);
+    return app::RunCommand(options);
 }
