@@ -1,6 +1,7 @@
 #include "game/player/AutoplayInputController.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Time.hpp"
@@ -8,11 +9,15 @@
 #include "engine/core/reflect/Registry.hpp"
 #include "engine/physics/Collider.hpp"
 #include "game/carrying/AxeCollectibleController.hpp"
+#include "game/carrying/BonusLevelChunkController.hpp"
+#include "game/carrying/MultiplierController.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/carrying/WaterHoleController.hpp"
+#include "game/carrying/WoodPlacer.hpp"
 #include "game/levels/FinishLineController.hpp"
 #include "game/levels/LevelEnvironment.hpp"
 #include "game/levels/LevelManager.hpp"
+#include "game/player/GravityController.hpp"
 #include "game/player/PlayerMovement.hpp"
 #include "game/trees/TreeController.hpp"
 #include "game/trees/WoodController.hpp"
@@ -51,7 +56,25 @@ bool GroundBox(const engine::Component* c, float fallbackHalf, AutoplayObstacle&
     return true;
 }
 
+// The far bank lies a little past the end of the water's volume, and the character needs its
+// feet on it; the hop is trusted for most of its length, not all.
+constexpr float kFarBankMargin = 1.0f;
+constexpr float kHopSafety = 0.85f;
+// Planks of the bridge come one every this much travel.
+constexpr float kPlankSpacing = 0.25f;
+// Wood beyond the bare need at the finish, for the steps lost between the line and the water.
+constexpr int kFinishSpare = 4;
+// The share of a chop's wood the plan counts on.
+constexpr float kCollectedShare = 0.6f;
+
 }  // namespace
+
+float AutoplayInputController::HopReach() const {
+    const float gravity = _gravity ? _gravity->Gravity() : 9.81f;
+    if (!_movement || !(gravity > 0.0f))
+        return 0.0f;
+    return _movement->ForwardSpeed() * 2.0f * WoodPlacer::HopSpeed / gravity;
+}
 
 void AutoplayInputController::Reflect(engine::TypeBuilder<AutoplayInputController>& t) {
     t.Field("_lookAhead", &AutoplayInputController::_lookAhead).Min(1.0f);
@@ -65,6 +88,7 @@ void AutoplayInputController::Reflect(engine::TypeBuilder<AutoplayInputControlle
 
 void AutoplayInputController::Awake() {
     _movement = engine::FindObjectOfType<PlayerMovement>();
+    _gravity = engine::FindObjectOfType<GravityController>();
     // The same first touch as the random source: a tap, then a move straight ahead, which leaves
     // the steering at rest.
     _pointer = transform()->position();
@@ -90,6 +114,15 @@ void AutoplayInputController::ReadLevel(LevelEnvironment* level) {
         _water.emplace_back(water);
     if (auto* finish = root->GetComponentInChildren<FinishLineController>())
         _finishZ = finish->transform()->position().z;
+    // Past the finish the bonus bridge must reach its first gate before the wood runs out.
+    _finishNeed = 0;
+    if (auto* bonus = root->GetComponentInChildren<BonusLevelChunkController>()) {
+        if (!bonus->_multipliers.empty() && bonus->_multipliers.front()) {
+            const float gateZ = bonus->_multipliers.front()->transform()->position().z;
+            const float bridge = std::max(0.0f, gateZ - _finishZ);
+            _finishNeed = static_cast<int>(std::ceil(bridge / kPlankSpacing)) + kFinishSpare;
+        }
+    }
 }
 
 void AutoplayInputController::Replan() {
@@ -117,7 +150,9 @@ void AutoplayInputController::Replan() {
         if (first)
             continue;
         o.pieces = static_cast<int>(tree->Woods().size());
-        o.wood = o.pieces * std::max(1, tree->WoodCountPerChop());
+        // Not every piece a chop throws lands in the bag.
+        o.wood = static_cast<int>(kCollectedShare * static_cast<float>(o.pieces) *
+                                  static_cast<float>(std::max(1, tree->WoodCountPerChop())));
         _obstacles.push_back(o);
     }
     for (const auto& ref : _pickups) {
@@ -126,11 +161,16 @@ void AutoplayInputController::Replan() {
         if (GroundBox(ref.get(), 0.4f, o))
             _obstacles.push_back(o);
     }
+    // Out of wood over water the character hops and clears whatever is left of the water within
+    // the hop's reach; only the stretch before that has to be bridged.
+    const float hop = HopReach();
     for (const auto& ref : _water) {
         AutoplayObstacle o;
         o.kind = AutoplayObstacle::Kind::Water;
-        if (GroundBox(ref.get(), 0.5f, o) && o.zMin < _finishZ)
-            _obstacles.push_back(o);
+        if (!GroundBox(ref.get(), 0.5f, o) || !(o.zMin < _finishZ))
+            continue;
+        o.bridgeEnd = o.zMax + kFarBankMargin - kHopSafety * hop;
+        _obstacles.push_back(o);
     }
 
     AutoplaySettings settings;
@@ -139,6 +179,7 @@ void AutoplayInputController::Replan() {
     settings.laneCount = _laneCount;
     settings.halfWidth = _halfWidth;
     settings.endZ = _finishZ;
+    settings.finishNeed = _finishNeed;
     AutoplayState state;
     const engine::Vector3 p = _movement->transform()->position();
     state.x = p.x;

@@ -11,6 +11,7 @@
 namespace Quorvel {
 
 class AxeCollectibleController;
+class GravityController;
 class LevelEnvironment;
 class PlayerMovement;
 class TreeController;
@@ -34,24 +35,29 @@ private:
     void ReadLevel(LevelEnvironment* level);
     void Replan();
     void Steer();
+    // How far forward the hop of a character out of wood carries it before it is back at the
+    // height it left.
+    float HopReach() const;
 
     float _lookAhead = 36.0f;
     float _maxX = 1.5f;
     int _laneCount = 9;
     float _halfWidth = 0.45f;
     // Drag per unit of distance to the target lane, and the most in one frame.
-    float _steerGain = 1.5f;
+    float _steerGain = 0.5f;
     float _maxDrag = 2.0f;
     // Seconds between two plans.
     float _replanInterval = 0.1f;
 
     engine::Ref<PlayerMovement> _movement;
+    engine::Ref<GravityController> _gravity;
     engine::Ref<LevelEnvironment> _level;
     // What the loaded level holds, read once per level; pieces and pickups that go drop out.
     std::vector<engine::Ref<TreeController>> _trees;
     std::vector<engine::Ref<AxeCollectibleController>> _pickups;
     std::vector<engine::Ref<WaterHoleController>> _water;
     float _finishZ = 1e9f;
+    int _finishNeed = 0;
     std::vector<AutoplayObstacle> _obstacles;
     AutoplayPlanner::Plan _plan;
     float _sinceReplan = 0.0f;

@@ -98,7 +98,14 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(
                     for (const AutoplayObstacle* o : ahead) {
                         if (!Overlaps(sweepMin, sweepMax, o->xMin, o->xMax))
                             continue;
-                        const bool surely = Overlaps(laneMin, laneMax, o->xMin, o->xMax);
+                        // A pickup is reached within the collector's reach around the body; a
+                        // tree is chopped through when the body runs into its middle, not its
+                        // edge, where it slides off.
+                        const float x = LaneX(to);
+                        const bool surely =
+                            o->kind == AutoplayObstacle::Kind::Axe
+                                ? Overlaps(laneMin, laneMax, o->xMin, o->xMax)
+                                : x > o->xMin + s.treeCoreInset && x < o->xMax - s.treeCoreInset;
                         switch (o->kind) {
                             case AutoplayObstacle::Kind::Axe: {
                                 // Counted once, in the step that holds its middle.
@@ -123,16 +130,22 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(
                                 break;
                             }
                             case AutoplayObstacle::Kind::Water: {
-                                const float wet = std::min(z1, o->zMax) - std::max(z0, o->zMin);
-                                if (wet <= 0.0f)
+                                // Met once, where the character reaches it: the bridge then takes
+                                // wood up to the far end, and must get at least as far as the hop
+                                // needs.
+                                const float front = std::max(o->zMin, state.z);
+                                if (!(front >= z0 && front < z1))
                                     break;
-                                const int planks = static_cast<int>(
-                                    std::ceil(wet / std::max(0.01f, s.plankSpacing)));
-                                if (load.wood < planks) {
+                                const float spacing = std::max(0.01f, s.plankSpacing);
+                                const int need = static_cast<int>(
+                                    std::ceil(std::max(0.0f, o->bridgeEnd - front) / spacing));
+                                const int full = static_cast<int>(
+                                    std::ceil(std::max(0.0f, o->zMax - front) / spacing));
+                                if (load.wood < need) {
                                     lost = true;
                                     break;
                                 }
-                                load.wood -= planks;
+                                load.wood -= std::min(load.wood, full);
                                 break;
                             }
                         }
@@ -174,8 +187,17 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(
     const Load* best = nullptr;
     int bestLane = startLane;
     auto score = [&](const Load& l) { return l.wood + s.woodPerAxe * l.axes; };
+    // A line that reaches the finish short of the bonus bridge's need is no better than lost,
+    // unless every line is.
+    const bool atFinish = zEnd >= s.endZ;
+    bool anyEnough = false;
+    for (int lane = 0; lane < laneCount; ++lane)
+        for (const Load& load : loads[lane])
+            anyEnough = anyEnough || !atFinish || score(load) >= s.finishNeed;
     for (int lane = 0; lane < laneCount; ++lane) {
         for (const Load& load : loads[lane]) {
+            if (anyEnough && atFinish && score(load) < s.finishNeed)
+                continue;
             bool better = false;
             if (!best) {
                 better = true;
@@ -199,7 +221,7 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(
         return plan;
     }
     plan.targetX = LaneX(best->aimLane);
-    plan.safe = true;
+    plan.safe = anyEnough;
     plan.axes = best->axes;
     plan.wood = best->wood;
     return plan;

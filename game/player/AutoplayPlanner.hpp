@@ -24,6 +24,9 @@ struct AutoplayObstacle {
     int pieces = 0;
     // Wood a tree gives when it is chopped through.
     int wood = 0;
+    // Water: the bridge takes every wood it can up to the far end; it must reach this far, past
+    // which the hop of a character out of wood carries it over.
+    float bridgeEnd = 0.0f;
 };
 
 // Where the character is and what it carries.
@@ -50,12 +53,17 @@ struct AutoplaySettings {
     float halfWidth = 0.45f;
     // How far the steering may be off the planned lane.
     float margin = 0.12f;
+    // A tree counts as chopped only when the lane runs this far inside its edges.
+    float treeCoreInset = 0.3f;
     // Track length paid with one wood over water.
     float plankSpacing = 0.25f;
     // Wood an axe is worth at the finish line.
     int woodPerAxe = 4;
     // Nothing past this point is planned for (the finish line).
     float endZ = 1e9f;
+    // What a line must carry over the finish line, in wood with the axes counted as wood, for
+    // the bonus bridge to reach its first gate.
+    int finishNeed = 0;
 };
 
 // Chooses a line along the track: the lane to head for now so that the axes carried cover every
@@ -78,6 +86,7 @@ public:
 
     const AutoplaySettings& Settings() const { return _settings; }
     void SetEndZ(float endZ) { _settings.endZ = endZ; }
+    void SetFinishNeed(int wood) { _settings.finishNeed = wood; }
 
     Plan Choose(const AutoplayState& state, const std::vector<AutoplayObstacle>& obstacles) const;
 

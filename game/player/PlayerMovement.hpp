@@ -29,6 +29,7 @@ public:
     const engine::Vector3& ForwardDirection() const { return _forwardDirection; }
     const engine::Vector3& SideDirection() const { return _sideDirection; }
     bool IsGrounded() const { return _grounded; }
+    float ForwardSpeed() const { return _forwardSpeed; }
 
     void EnableInput();
     void DisableInput();

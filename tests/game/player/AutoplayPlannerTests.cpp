@@ -11,17 +11,18 @@ namespace {
 
 using Kind = AutoplayObstacle::Kind;
 
+// As wide as the shipped tree's pieces.
 AutoplayObstacle Tree(float x, float z, int pieces, int wood) {
-    return {Kind::Tree, x - 0.4f, x + 0.4f, z, z + 0.8f, pieces, wood};
+    return {Kind::Tree, x - 0.68f, x + 0.68f, z, z + 0.9f, pieces, wood};
 }
 
 AutoplayObstacle Axe(float x, float z) {
     return {Kind::Axe, x - 0.3f, x + 0.3f, z - 0.3f, z + 0.3f, 0, 0};
 }
 
-// Water across the whole track.
+// Water across the whole track, too long for a hop to clear any of it.
 AutoplayObstacle Water(float z, float length) {
-    return {Kind::Water, -3.0f, 3.0f, z, z + length, 0, 0};
+    return {Kind::Water, -3.0f, 3.0f, z, z + length, 0, 0, z + length};
 }
 
 // Runs the character along the track the way the game moves it: forward at a constant speed,
@@ -121,6 +122,43 @@ TEST(AutoplayPlanner, SaysSoWhenNoLineGetsAcrossTheWater) {
     EXPECT_FALSE(plan.safe);
 }
 
+TEST(AutoplayPlanner, WaterTakesAllTheWoodItCanButOnlyNeedsTheStretchTheHopCannotClear) {
+    const AutoplayPlanner planner;
+    // Four units of water whose last three a hop clears: four planks are needed, sixteen taken.
+    AutoplayObstacle water = Water(5.0f, 4.0f);
+    water.bridgeEnd = 6.0f;
+    struct Case {
+        int wood;
+        bool safe;
+        int woodAfter;
+    };
+    for (const Case& c :
+         {Case{3, false, 0}, Case{4, true, 0}, Case{10, true, 0}, Case{20, true, 4}}) {
+        const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 0, c.wood}, {water});
+        EXPECT_EQ(plan.safe, c.safe) << c.wood << " wood";
+        if (c.safe) {
+            EXPECT_EQ(plan.wood, c.woodAfter) << c.wood << " wood";
+        }
+    }
+}
+
+TEST(AutoplayPlanner, AtTheFinishALineMustCarryWhatTheBonusBridgeNeeds) {
+    AutoplayPlanner planner;
+    planner.SetEndZ(20.0f);
+    planner.SetFinishNeed(20);
+    // An oak worth 12 on the left, a sapling worth 2 on the right; two axes in hand.
+    const std::vector<AutoplayObstacle> track{Tree(-1.5f, 8.0f, 2, 12), Tree(1.5f, 8.0f, 2, 2)};
+    // Keeping the axes is worth 8; the oak gives 12; neither reaches 20.
+    EXPECT_FALSE(planner.Choose({0.0f, 0.0f, 2, 0}, track).safe);
+    // With 10 wood already, the oak makes 22 and is the only line that is enough.
+    const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 2, 10}, track);
+    EXPECT_TRUE(plan.safe);
+    EXPECT_EQ(plan.wood, 22);
+    const Drive drive = DriveThrough(planner, {0.0f, 0.0f, 2, 10}, track, 20.0f);
+    EXPECT_FALSE(drive.failed);
+    EXPECT_EQ(drive.end.wood, 22);
+}
+
 TEST(AutoplayPlanner, IgnoresWhatLiesPastTheFinishLine) {
     AutoplayPlanner planner;
     planner.SetEndZ(10.0f);
@@ -131,11 +169,11 @@ TEST(AutoplayPlanner, IgnoresWhatLiesPastTheFinishLine) {
 TEST(AutoplayPlanner, AWallWithOneGapIsPassedThroughTheGap) {
     const AutoplayPlanner planner;
     std::vector<AutoplayObstacle> wall;
-    for (float x : {-1.5f, -0.5f, 0.5f})
+    for (float x : {-1.8f, -0.4f})
         wall.push_back(Tree(x, 8.0f, 2, 10));
     const Drive drive = DriveThrough(planner, {-1.5f, 0.0f, 0, 0}, wall, 12.0f);
     EXPECT_FALSE(drive.failed);
-    EXPECT_GT(drive.end.x, 1.0f);
+    EXPECT_GT(drive.end.x, 0.7f);
 }
 
 }  // namespace
