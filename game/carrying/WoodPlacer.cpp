@@ -56,6 +56,7 @@ void WoodPlacer::Start() {
     _cameraFollower = CameraFollower::Instance();
     _levelManager = LevelManager::Instance();
     _woodPlacePosY = _woodToPlaceTransform->position().y;
+    _grip = _rigidbody->friction();
 }
 
 void WoodPlacer::SetIsOnMultiplier(bool value) {
@@ -182,6 +183,11 @@ void WoodPlacer::OnFalling() {
     SetFreezeRotationEnabled(false);
     SetGravityEnabled(true);
     _isFalling = true;
+    // Falling into a hole, the character is still driven forward against the far bank: with its
+    // grip it would hang there above the water for good instead of sinking. The bonus water has
+    // no bank, and its gates keep their hold.
+    if (_gameManager && _gameManager->CurrentGameState() != GameState::BonusStarted)
+        _rigidbody->SetFriction(0.0f);
     if (!_hasJumped) {
         _rigidbody->AddForce(Vector3::up() * HopSpeed, engine::ForceMode::VelocityChange);
         _hasJumped = true;
@@ -192,6 +198,7 @@ void WoodPlacer::FixedUpdate() {
     if (_isFalling && _playerMovement->IsGrounded()) {
         _isFalling = false;
         _hasJumped = false;
+        _rigidbody->SetFriction(_grip);
     }
 }
 
@@ -259,6 +266,8 @@ void WoodPlacer::Reset() {
     _isOnMultiplier = false;
     _isFinishedBonusLevel = false;
     SetFreezeRotationEnabled(false);
+    if (_rigidbody && _grip >= 0.0f)
+        _rigidbody->SetFriction(_grip);
 }
 
 }  // namespace Quorvel

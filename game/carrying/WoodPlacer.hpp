@@ -110,6 +110,8 @@ private:
     bool _hasSinked = false;
     bool _isOnMultiplier = false;
     bool _isFinishedBonusLevel = false;
+    // The body's own grip, given back when a fall ends; -1 before the first frame.
+    float _grip = -1.0f;
 };
 
 }  // namespace Quorvel
