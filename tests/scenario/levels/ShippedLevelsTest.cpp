@@ -1,44 +1,25 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
+#include "../host/HostRun.hpp"
 
 namespace {
+
+using host_testing::HostTest;
+namespace fs = std::filesystem;
 
 // Long enough for the longest level and its bonus run.
 constexpr int kFrames = 9000;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class ShippedLevelsTest : public ::testing::Test {
+class ShippedLevelsTest : public HostTest {
 protected:
-    ShippedLevelsTest() {
-        std::string pattern = (fs::temp_directory_path() / "bridgewood-shipped-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temp folder");
-        dir_ = pattern;
-        if (const char* content = std::getenv("BRIDGEWOOD_CONTENT"))
-            content_ = content;
-    }
-    ~ShippedLevelsTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     int LevelCount() const {
         int n = 0;
         for (const auto& entry : fs::directory_iterator(content_ / "levels"))
@@ -48,24 +29,20 @@ protected:
 
     // How the first play of level `level` ended: "completed", "failed" or "" when it did not end.
     std::string FirstEnd(int level, const std::string& input, const fs::path& content = {}) {
-        const fs::path data = dir_ / ("data" + std::to_string(runs_++));
-        const fs::path out = dir_ / "out.txt";
-        const std::string command =
-            "'" + std::string(BRIDGEWOOD_EXE) + "' --headless --frames " + std::to_string(kFrames) +
-            " --input " + input + " --level " + std::to_string(level) + " --content '" +
-            (content.empty() ? content_ : content).string() + "' --data-dir '" + data.string() +
-            "' >'" + out.string() + "' 2>'" + (dir_ / "err.txt").string() + "'";
-        const int status = std::system(command.c_str());
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir_ / "err.txt");
+        const fs::path data = tmp_.path() / ("data" + std::to_string(runs_++));
+        const host_testing::Result r =
+            Run("--headless --frames " + std::to_string(kFrames) + " --input " + input +
+                " --level " + std::to_string(level) + " --content " +
+                Quote(content.empty() ? content_ : content) + " --data-dir " + Quote(data));
+        EXPECT_EQ(r.code, 0) << r.err;
         std::smatch m;
-        const std::string text = ReadAll(out);
         const std::regex re("level " + std::to_string(level) + " (completed|failed)");
-        return std::regex_search(text, m, re) ? m[1].str() : "";
+        return std::regex_search(r.out, m, re) ? m[1].str() : "";
     }
 
     // A script that touches to start, slides the finger to `x` in small moves and holds it there.
     fs::path StraightLine(const std::string& name, float x) {
-        const fs::path path = dir_ / (name + ".txt");
+        const fs::path path = tmp_.path() / (name + ".txt");
         std::ofstream s(path);
         s << "1.0 down 0.5 0.7\n";
         float at = 0.5f, t = 1.0f;
@@ -77,8 +54,6 @@ protected:
         return path;
     }
 
-    fs::path dir_;
-    fs::path content_;
     int runs_ = 0;
 };
 
@@ -99,7 +74,7 @@ TEST_F(ShippedLevelsTest, EveryLevelIsLostByAtLeastOneStraightLine) {
         SCOPED_TRACE("level " + std::to_string(level));
         int lost = 0;
         for (const fs::path& script : scripts)
-            lost += FirstEnd(level, "script '" + script.string() + "'") == "failed";
+            lost += FirstEnd(level, "script " + Quote(script)) == "failed";
         EXPECT_GE(lost, 1);
     }
 }
@@ -118,7 +93,7 @@ TEST_F(ShippedLevelsTest, TheAutoplayerWinsTheFirstLevels) {
 // is still driven forward; it must slide down and sink, so the level is lost, not left hanging.
 TEST_F(ShippedLevelsTest, AFallIntoAWideHoleSinksInsteadOfHangingOnTheFarBank) {
     ASSERT_FALSE(content_.empty()) << "BRIDGEWOOD_CONTENT names the shipped content folder";
-    const fs::path copy = dir_ / "content";
+    const fs::path copy = tmp_.path() / "content";
     fs::copy(content_, copy, fs::copy_options::recursive);
     std::ofstream(copy / "levels" / "Level01.json", std::ios::trunc) << R"({"name": "Level01",
   "components": [{"type": "LevelEnvironment", "_bonusLevelChunkController": "BonusStretch",
@@ -146,8 +121,7 @@ TEST_F(ShippedLevelsTest, AFallIntoAWideHoleSinksInsteadOfHangingOnTheFarBank) {
           {"type": "WaterHoleController"}]},
        {"name": "Gates", "transform": {"position": [0, 1.8, 0]}, "children": [
          {"instance": "MultiplierGate", "name": "Gate1", "transform": {"position": [0, 6, 5]}}]}]}]})";
-    EXPECT_EQ(FirstEnd(0, "script '" + StraightLine("middle", 0.5f).string() + "'", copy),
-              "failed");
+    EXPECT_EQ(FirstEnd(0, "script " + Quote(StraightLine("middle", 0.5f)), copy), "failed");
 }
 
 }  // namespace
