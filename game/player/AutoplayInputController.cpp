@@ -26,33 +26,21 @@ namespace Quorvel {
 
 namespace {
 
-// The box a component's object takes on the ground: its colliders' bounds, or a small square
-// around its position when it has none.
+// The box a component's object takes on the ground: its collider's bounds, or a small square
+// around its position when it has none (or the collider is off).
 bool GroundBox(const engine::Component* c, float fallbackHalf, AutoplayObstacle& o) {
     if (!c)
         return false;
-    const std::vector<engine::Collider*> colliders =
-        c->gameObject()->GetComponentsInChildren<engine::Collider>();
-    bool any = false;
-    for (const engine::Collider* collider : colliders) {
-        if (!collider->enabled())
-            continue;
+    const engine::Collider* collider = c->GetComponent<engine::Collider>();
+    if (collider && collider->enabled()) {
         const engine::Bounds b = collider->bounds();
-        const engine::Vector3 lo = b.center - b.extents;
-        const engine::Vector3 hi = b.center + b.extents;
-        if (!any) {
-            o.xMin = lo.x, o.xMax = hi.x, o.zMin = lo.z, o.zMax = hi.z;
-        } else {
-            o.xMin = std::min(o.xMin, lo.x), o.xMax = std::max(o.xMax, hi.x);
-            o.zMin = std::min(o.zMin, lo.z), o.zMax = std::max(o.zMax, hi.z);
-        }
-        any = true;
+        o.xMin = b.center.x - b.extents.x, o.xMax = b.center.x + b.extents.x;
+        o.zMin = b.center.z - b.extents.z, o.zMax = b.center.z + b.extents.z;
+        return true;
     }
-    if (!any) {
-        const engine::Vector3 p = c->transform()->position();
-        o.xMin = p.x - fallbackHalf, o.xMax = p.x + fallbackHalf;
-        o.zMin = p.z - fallbackHalf, o.zMax = p.z + fallbackHalf;
-    }
+    const engine::Vector3 p = c->transform()->position();
+    o.xMin = p.x - fallbackHalf, o.xMax = p.x + fallbackHalf;
+    o.zMin = p.z - fallbackHalf, o.zMax = p.z + fallbackHalf;
     return true;
 }
 
@@ -188,7 +176,8 @@ void AutoplayInputController::Replan() {
         state.axes = score->AxeCount();
         state.wood = score->WoodCount();
     }
-    _plan = AutoplayPlanner(settings).Choose(state, _obstacles);
+    _planner.SetSettings(settings);
+    _plan = _planner.Choose(state, _obstacles);
 }
 
 void AutoplayInputController::Steer() {

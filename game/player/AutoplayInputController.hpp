@@ -59,6 +59,7 @@ private:
     float _finishZ = 1e9f;
     int _finishNeed = 0;
     std::vector<AutoplayObstacle> _obstacles;
+    AutoplayPlanner _planner;
     AutoplayPlanner::Plan _plan;
     float _sinceReplan = 0.0f;
     engine::Vector3 _pointer;

@@ -9,14 +9,6 @@ namespace Quorvel {
 
 namespace {
 
-// One way of getting to a lane at the current step: what it carries and the lane it aims for
-// now.
-struct Load {
-    int axes = 0;
-    int wood = 0;
-    int aimLane = 0;
-};
-
 // A load gone under: how far it got and the lane it aims for, to pick the longest try when
 // every line fails.
 struct Loss {
@@ -38,7 +30,7 @@ float AutoplayPlanner::LaneX(int lane) const {
 }
 
 AutoplayPlanner::Plan AutoplayPlanner::Choose(
-    const AutoplayState& state, const std::vector<AutoplayObstacle>& obstacles) const {
+    const AutoplayState& state, const std::vector<AutoplayObstacle>& obstacles) {
     const AutoplaySettings& s = _settings;
     const int laneCount = std::max(1, s.laneCount);
     const float step = std::max(0.05f, s.stepLength);
@@ -63,12 +55,18 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(
     const int aimStep = std::clamp(s.aimSteps, 0, steps - 1);
 
     // Only what lies ahead within the plan, and anything the character is already in.
-    std::vector<const AutoplayObstacle*> ahead;
+    std::vector<const AutoplayObstacle*>& ahead = _ahead;
+    ahead.clear();
     for (const AutoplayObstacle& o : obstacles)
         if (o.zMax > state.z && o.zMin < zEnd)
             ahead.push_back(&o);
 
-    std::vector<std::vector<Load>> loads(laneCount), next(laneCount);
+    std::vector<std::vector<Load>>& loads = _loads;
+    std::vector<std::vector<Load>>& next = _next;
+    loads.resize(static_cast<size_t>(laneCount));
+    next.resize(static_cast<size_t>(laneCount));
+    for (auto& lane : loads)
+        lane.clear();
     loads[startLane].push_back({state.axes, state.wood, startLane});
     Loss loss;
 
@@ -171,7 +169,8 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(
                     return a.wood > b.wood;
                 return std::abs(a.aimLane - startLane) < std::abs(b.aimLane - startLane);
             });
-            std::vector<Load> kept;
+            std::vector<Load>& kept = _kept;
+            kept.clear();
             int bestWood = std::numeric_limits<int>::min();
             for (const Load& load : lane) {
                 if (load.wood <= bestWood)

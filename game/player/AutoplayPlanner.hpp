@@ -85,15 +85,30 @@ public:
     explicit AutoplayPlanner(AutoplaySettings settings = {}) : _settings(settings) {}
 
     const AutoplaySettings& Settings() const { return _settings; }
+    void SetSettings(const AutoplaySettings& settings) { _settings = settings; }
     void SetEndZ(float endZ) { _settings.endZ = endZ; }
     void SetFinishNeed(int wood) { _settings.finishNeed = wood; }
 
-    Plan Choose(const AutoplayState& state, const std::vector<AutoplayObstacle>& obstacles) const;
+    // Plans from `state`; the lists it works in are kept between calls, so a plan made every
+    // few frames allocates nothing once they have grown.
+    Plan Choose(const AutoplayState& state, const std::vector<AutoplayObstacle>& obstacles);
 
     float LaneX(int lane) const;
 
 private:
+    // One way of getting to a lane at the current step: what it carries and the lane it aims for
+    // now.
+    struct Load {
+        int axes = 0;
+        int wood = 0;
+        int aimLane = 0;
+    };
+
     AutoplaySettings _settings;
+    std::vector<const AutoplayObstacle*> _ahead;
+    std::vector<std::vector<Load>> _loads;
+    std::vector<std::vector<Load>> _next;
+    std::vector<Load> _kept;
 };
 
 }  // namespace Quorvel

@@ -33,7 +33,7 @@ struct Drive {
     AutoplayState end;
 };
 
-Drive DriveThrough(const AutoplayPlanner& planner, AutoplayState state,
+Drive DriveThrough(AutoplayPlanner& planner, AutoplayState state,
                    std::vector<AutoplayObstacle> track, float untilZ) {
     const float dt = 1.0f / 60.0f, forward = 5.0f, sideways = 2.5f;
     const float half = planner.Settings().halfWidth - 0.1f;
@@ -79,14 +79,14 @@ Drive DriveThrough(const AutoplayPlanner& planner, AutoplayState state,
 }
 
 TEST(AutoplayPlanner, AnEmptyTrackKeepsTheLaneItIsIn) {
-    const AutoplayPlanner planner;
+    AutoplayPlanner planner;
     const AutoplayPlanner::Plan plan = planner.Choose({0.75f, 0.0f, 0, 0}, {});
     EXPECT_TRUE(plan.safe);
     EXPECT_FLOAT_EQ(plan.targetX, 0.75f);
 }
 
 TEST(AutoplayPlanner, ChopsATreeOnlyWithAnAxeForEveryPiece) {
-    const AutoplayPlanner planner;
+    AutoplayPlanner planner;
     const std::vector<AutoplayObstacle> track{Tree(0.0f, 6.0f, 3, 15)};
     struct Case {
         int axes;
@@ -104,7 +104,7 @@ TEST(AutoplayPlanner, ChopsATreeOnlyWithAnAxeForEveryPiece) {
 }
 
 TEST(AutoplayPlanner, FetchesAnAxeForTheWoodTheWaterAheadNeeds) {
-    const AutoplayPlanner planner;
+    AutoplayPlanner planner;
     // Two units of water cost eight planks; the only wood is a tree on the right, and the only
     // axe to chop it with lies on the left before it.
     const std::vector<AutoplayObstacle> track{Axe(-1.5f, 5.0f), Tree(1.5f, 14.0f, 1, 10),
@@ -117,13 +117,13 @@ TEST(AutoplayPlanner, FetchesAnAxeForTheWoodTheWaterAheadNeeds) {
 }
 
 TEST(AutoplayPlanner, SaysSoWhenNoLineGetsAcrossTheWater) {
-    const AutoplayPlanner planner;
+    AutoplayPlanner planner;
     const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 0, 3}, {Water(5.0f, 3.0f)});
     EXPECT_FALSE(plan.safe);
 }
 
 TEST(AutoplayPlanner, WaterTakesAllTheWoodItCanButOnlyNeedsTheStretchTheHopCannotClear) {
-    const AutoplayPlanner planner;
+    AutoplayPlanner planner;
     // Four units of water whose last three a hop clears: four planks are needed, sixteen taken.
     AutoplayObstacle water = Water(5.0f, 4.0f);
     water.bridgeEnd = 6.0f;
@@ -167,7 +167,7 @@ TEST(AutoplayPlanner, IgnoresWhatLiesPastTheFinishLine) {
 }
 
 TEST(AutoplayPlanner, AWallWithOneGapIsPassedThroughTheGap) {
-    const AutoplayPlanner planner;
+    AutoplayPlanner planner;
     std::vector<AutoplayObstacle> wall;
     for (float x : {-1.8f, -0.4f})
         wall.push_back(Tree(x, 8.0f, 2, 10));
