@@ -140,7 +140,9 @@ void WoodPlacer::PlaceSingleWood() {
 void WoodPlacer::PlaceWood() {
     if (_isFalling) {
         const float y = _rigidbody->position().y;
-        if (!_isFinishedBonusLevel && _isOnMultiplier && y < GateCatchHeight) {
+        // A character that has sunk has lost: a gate it drops into on the way down does not
+        // catch it, or the level would be won as well.
+        if (!_hasSinked && !_isFinishedBonusLevel && _isOnMultiplier && y < GateCatchHeight) {
             AttachToLastMultiplier();
             return;
         }

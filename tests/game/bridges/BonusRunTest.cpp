@@ -143,5 +143,20 @@ TEST_F(BonusRunTest, BonusPlanksStayWithTheLevelAndACharacterThatNeverReachedAGa
     EXPECT_EQ(Planks(), 0);
 }
 
+// A character that sank short of every gate has lost; a gate it drops into on its way down (the
+// gates come down from above) must not end the run on it as well, or the level is both won and
+// lost.
+TEST_F(BonusRunTest, ACharacterThatHasSunkIsNotCaughtByAGateItFallsInto) {
+    BuildBonus({70.0f});
+    PlayToBonus(20);
+    ASSERT_TRUE(RunUntil([&] { return placer->HasSinked(); }, 8));
+    ASSERT_FALSE(Gates().empty());
+    placer->SetMultiplier(Gates().front()->transform());
+    placer->SetIsOnMultiplier(true);
+    RunFor(1.5f);
+    EXPECT_FALSE(placer->IsFinishedBonusLevel());
+    EXPECT_EQ(State(), GameState::Failed);
+}
+
 }  // namespace
 }  // namespace Quorvel::testing
