@@ -29,8 +29,8 @@ float AutoplayPlanner::LaneX(int lane) const {
     return -_settings.maxX + spacing * static_cast<float>(lane);
 }
 
-AutoplayPlanner::Plan AutoplayPlanner::Choose(
-    const AutoplayState& state, const std::vector<AutoplayObstacle>& obstacles) {
+AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
+                                              const std::vector<AutoplayObstacle>& obstacles) {
     const AutoplaySettings& s = _settings;
     const int laneCount = std::max(1, s.laneCount);
     const float step = std::max(0.05f, s.stepLength);
