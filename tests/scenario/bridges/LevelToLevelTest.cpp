@@ -10,16 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "../host/HostRun.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using host_testing::ReadAll;
 
 // A short level made of the shipped templates: a water hole the hop clears, the finish line,
 // and bonus water with five gates, so a random player wins some levels and loses others within
@@ -69,17 +66,6 @@ struct Line {
 
 class LevelToLevelTest : public ::testing::Test {
 protected:
-    LevelToLevelTest() {
-        std::string pattern = (fs::temp_directory_path() / "bridgewood-levels-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temp folder");
-        dir_ = pattern;
-    }
-    ~LevelToLevelTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     // The shipped content with its levels swapped for short ones of the same names.
     fs::path ShortContent() {
         const char* shipped = std::getenv("BRIDGEWOOD_CONTENT");
@@ -114,7 +100,8 @@ protected:
         return lines;
     }
 
-    fs::path dir_;
+    host_testing::TempDir tmp_;
+    const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(LevelToLevelTest, RandomPlayWinsAndLosesAndThePopupsCarryItFromLevelToLevel) {

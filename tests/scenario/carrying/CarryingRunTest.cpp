@@ -9,32 +9,18 @@
 #include <sstream>
 #include <string>
 
+#include "../host/HostRun.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using host_testing::ReadAll;
 
 // The shipped content with level 1 replaced by a short fixture: two axe pickups, a tree of three
 // pieces worth 1 each, then two more pickups, on a long track whose finish line is never reached.
 class CarryingRunTest : public ::testing::Test {
 protected:
-    CarryingRunTest() {
-        std::string pattern = (fs::temp_directory_path() / "bridgewood-carrying-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temp folder");
-        dir_ = pattern;
-    }
-    ~CarryingRunTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     fs::path FixtureContent() {
         const char* shipped = std::getenv("BRIDGEWOOD_CONTENT");
         if (!shipped)
@@ -61,7 +47,8 @@ protected:
         return ReadAll(out);
     }
 
-    fs::path dir_;
+    host_testing::TempDir tmp_;
+    const fs::path dir_ = tmp_.path();
 };
 
 // Three chops spend the hand axe and both picked-up axes and bring in the tree's three pieces;

@@ -12,23 +12,15 @@
 
 #include "XDisplay.hpp"
 
+#include "../host/HostRun.hpp"
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using host_testing::ReadAll;
+using host_testing::Result;
 
 int CountEvents(const std::string& script) {
     std::istringstream in(script);
@@ -52,17 +44,7 @@ std::string DragScript() {
 
 class RecordReplayTest : public ::testing::Test {
 protected:
-    RecordReplayTest() {
-        std::string pattern = (fs::temp_directory_path() / "bridgewood-record-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temp folder");
-        dir_ = pattern;
-        std::ofstream(dir_ / "drag.txt") << DragScript();
-    }
-    ~RecordReplayTest() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    RecordReplayTest() { std::ofstream(dir_ / "drag.txt") << DragScript(); }
 
     Result Run(const std::string& args, const std::string& name) {
         const fs::path out = dir_ / (name + ".out"), err = dir_ / (name + ".err");
@@ -78,7 +60,8 @@ protected:
     }
     std::string Path(const char* file) const { return "'" + (dir_ / file).string() + "'"; }
 
-    fs::path dir_;
+    host_testing::TempDir tmp_;
+    const fs::path dir_ = tmp_.path();
 };
 
 TEST_F(RecordReplayTest, ARecordedRunReplaysHeadlessToTheSameEvents) {

@@ -13,34 +13,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../host/HostRun.hpp"
+
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using host_testing::ReadAll;
 
 class BareHandScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "bridgewood-trees-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         const char* content = std::getenv("BRIDGEWOOD_CONTENT");
         ASSERT_NE(content, nullptr);
         content_ = content;
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     // A copy of the shipped content whose first level holds no axe pickups and has one more
     // tree, left of the centre line a little way ahead of the start, well before any water.
     void MakeAxelessFirstLevel() {
@@ -73,7 +62,8 @@ protected:
         return ReadAll(out);
     }
 
-    fs::path dir_;
+    host_testing::TempDir tmp_;
+    const fs::path dir_ = tmp_.path();
     fs::path content_;
 };
 
