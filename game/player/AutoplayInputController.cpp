@@ -20,6 +20,7 @@
 #include "game/player/GravityController.hpp"
 #include "game/player/PlayerMovement.hpp"
 #include "game/trees/TreeController.hpp"
+#include "game/trees/TreeUtils.hpp"
 #include "game/trees/WoodController.hpp"
 
 namespace Quorvel {
@@ -52,8 +53,6 @@ constexpr float kHopSafety = 0.85f;
 constexpr float kPlankSpacing = 0.25f;
 // Wood beyond the bare need at the finish, for the steps lost between the line and the water.
 constexpr int kFinishSpare = 4;
-// The share of a chop's wood the plan counts on.
-constexpr float kCollectedShare = 0.6f;
 
 }  // namespace
 
@@ -138,9 +137,10 @@ void AutoplayInputController::Replan() {
         if (first)
             continue;
         o.pieces = static_cast<int>(tree->Woods().size());
-        // Not every piece a chop throws lands in the bag.
-        o.wood = static_cast<int>(kCollectedShare * static_cast<float>(o.pieces) *
-                                  static_cast<float>(std::max(1, tree->WoodCountPerChop())));
+        // Every piece a chop throws is one wood in the bag, whatever value it carries.
+        const int thrown =
+            static_cast<int>(TreeUtils::GetWoodCutCountValues(tree->WoodCountPerChop()).size());
+        o.wood = o.pieces * thrown;
         _obstacles.push_back(o);
     }
     for (const auto& ref : _pickups) {

@@ -39,7 +39,9 @@ private:
     // height it left.
     float HopReach() const;
 
-    float _lookAhead = 36.0f;
+    // Far enough to plan to the finish line of any level: axes kept for a tree far ahead are
+    // worth more than wood that is spent on the next water.
+    float _lookAhead = 400.0f;
     float _maxX = 1.5f;
     int _laneCount = 9;
     float _halfWidth = 0.45f;

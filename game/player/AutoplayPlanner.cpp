@@ -54,12 +54,23 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     // The lane the line is in a few steps on is what to steer for: the steering takes that long.
     const int aimStep = std::clamp(s.aimSteps, 0, steps - 1);
 
-    // Only what lies ahead within the plan, and anything the character is already in.
-    std::vector<const AutoplayObstacle*>& ahead = _ahead;
-    ahead.clear();
-    for (const AutoplayObstacle& o : obstacles)
-        if (o.zMax > state.z && o.zMin < zEnd)
-            ahead.push_back(&o);
+    // Each thing ahead acts on a line in one step only: a pickup in the step that holds its
+    // middle, a tree or water in the step where the character reaches its front. Sorting them
+    // into those steps (and the steps either side, against rounding) keeps a plan over the whole
+    // level cheap.
+    std::vector<std::vector<const AutoplayObstacle*>>& buckets = _buckets;
+    if (buckets.size() < static_cast<size_t>(steps))
+        buckets.resize(static_cast<size_t>(steps));
+    for (int i = 0; i < steps; ++i)
+        buckets[static_cast<size_t>(i)].clear();
+    for (const AutoplayObstacle& o : obstacles) {
+        if (!(o.zMax > state.z && o.zMin < zEnd))
+            continue;
+        const float at = o.kind == AutoplayObstacle::Kind::Axe ? 0.5f * (o.zMin + o.zMax) : o.zMin;
+        const int i = static_cast<int>(std::floor((std::max(at, state.z) - state.z) / step));
+        for (int j = std::max(0, i - 1); j <= std::min(steps - 1, i + 1); ++j)
+            buckets[static_cast<size_t>(j)].push_back(&o);
+    }
 
     std::vector<std::vector<Load>>& loads = _loads;
     std::vector<std::vector<Load>>& next = _next;
@@ -73,6 +84,7 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     for (int i = 0; i < steps; ++i) {
         const float z0 = state.z + static_cast<float>(i) * step;
         const float z1 = z0 + step;
+        const std::vector<const AutoplayObstacle*>& ahead = buckets[static_cast<size_t>(i)];
         for (auto& lane : next)
             lane.clear();
         for (int from = 0; from < laneCount; ++from) {

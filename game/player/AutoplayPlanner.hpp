@@ -38,8 +38,9 @@ struct AutoplayState {
 };
 
 struct AutoplaySettings {
-    // How far ahead the plan reaches, in track units.
-    float lookAhead = 36.0f;
+    // How far ahead the plan reaches, in track units: to the finish of a whole level, since an
+    // axe kept now may be what a tree far ahead needs for the water behind it.
+    float lookAhead = 400.0f;
     // Length of one step of the plan along the track.
     float stepLength = 1.0f;
     // The lanes the plan chooses between, from -maxX to maxX.
@@ -105,7 +106,8 @@ private:
     };
 
     AutoplaySettings _settings;
-    std::vector<const AutoplayObstacle*> _ahead;
+    // What acts on a line in each step of the plan.
+    std::vector<std::vector<const AutoplayObstacle*>> _buckets;
     std::vector<std::vector<Load>> _loads;
     std::vector<std::vector<Load>> _next;
     std::vector<Load> _kept;

@@ -116,6 +116,24 @@ TEST(AutoplayPlanner, FetchesAnAxeForTheWoodTheWaterAheadNeeds) {
     EXPECT_EQ(drive.end.wood, 2);
 }
 
+TEST(AutoplayPlanner, ChopsATreeForWaterFarBeyondIt) {
+    AutoplayPlanner planner;
+    // Kept, the three axes would be worth more than the tree's nine wood; but the water 80 units
+    // on takes eight, and there is no other wood. The water lies far past the first plans' reach
+    // of a look-ahead that sees only the next stretch.
+    const std::vector<AutoplayObstacle> track{Tree(0.0f, 10.0f, 3, 9), Water(90.0f, 2.0f)};
+    for (float lookAhead : {400.0f, 60.0f}) {
+        AutoplaySettings settings = planner.Settings();
+        settings.lookAhead = lookAhead;
+        planner.SetSettings(settings);
+        const Drive drive = DriveThrough(planner, {0.0f, 0.0f, 3, 0}, track, 95.0f);
+        EXPECT_EQ(drive.failed, lookAhead < 80.0f) << "look-ahead " << lookAhead;
+        if (!drive.failed) {
+            EXPECT_EQ(drive.end.wood, 1) << "look-ahead " << lookAhead;
+        }
+    }
+}
+
 TEST(AutoplayPlanner, SaysSoWhenNoLineGetsAcrossTheWater) {
     AutoplayPlanner planner;
     const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 0, 3}, {Water(5.0f, 3.0f)});
