@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.hpp"
@@ -59,6 +60,11 @@ public:
     virtual void OnDrawGizmos() {}
     virtual void OnDrawGizmosSelected() {}
 
+    // The per-frame steps a class writes for itself: the frame walks only the behaviours that
+    // have a step, so one without an Update costs nothing in the update phase.
+    enum Step : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kEveryStep = 7 };
+    static constexpr int kStepCount = 3;
+
 protected:
     Component() = default;
 
@@ -66,12 +72,48 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class SceneGraph;
+    friend struct ComponentSteps;
+    static constexpr uint32_t kNoSlot = ~0u;
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
     bool isBehaviour_ = false;
+    bool startQueued_ = false;    // in the scene's pending-start list
+    bool startParked_ = false;    // not started, waiting off the list to be enabled or activated
+    bool dying_ = false;          // its tree is being freed
+    uint8_t steps_ = kEveryStep;  // a type the engine did not see made is given every step
+    uint32_t behaviourSlot_ = kNoSlot;  // in the scene's list of behaviours
+    uint32_t stepSlots_[kStepCount] = {kNoSlot, kNoSlot, kNoSlot};  // in each step's list
     uint64_t creationIndex_ = 0;  // pending Starts run in this order
+};
+
+// Which of the frame steps T (or a base between it and Component) writes. A step T hides from
+// view (declared private or protected) counts as written: walking a behaviour too many is only
+// slower, skipping one would be wrong.
+struct ComponentSteps {
+    template <class T>
+    static constexpr uint8_t Of() {
+        uint8_t steps = 0;
+        if constexpr (!requires { &T::FixedUpdate; })
+            steps |= Component::kFixedUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+            steps |= Component::kFixedUpdate;
+        if constexpr (!requires { &T::Update; })
+            steps |= Component::kUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
+            steps |= Component::kUpdate;
+        if constexpr (!requires { &T::LateUpdate; })
+            steps |= Component::kLateUpdate;
+        else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+            steps |= Component::kLateUpdate;
+        return steps;
+    }
+    // Called on a component just made as a T, before it is attached.
+    template <class T>
+    static void Mark(Component& c) {
+        c.steps_ = Of<T>();
+    }
 };
 
 // A component that can be enabled and disabled.

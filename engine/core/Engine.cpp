@@ -165,7 +165,7 @@ void Engine::Frame(float dt) {
         t.fixedTime += t.fixedDeltaTime;
         scene_.RunPendingStarts();
         lap.To(FrameTimings::Starts);
-        StepBehaviours(&Component::FixedUpdate);
+        StepBehaviours(Component::kFixedUpdate, &Component::FixedUpdate);
         lap.To(FrameTimings::FixedUpdates);
         ForEachSystem([&t](EngineSystem& s) { s.OnFixedStep(t.fixedDeltaTime); });
         lap.To(FrameTimings::Physics);
@@ -174,7 +174,7 @@ void Engine::Frame(float dt) {
     }
 
     // 5. Update.
-    StepBehaviours(&Component::Update);
+    StepBehaviours(Component::kUpdate, &Component::Update);
     lap.To(FrameTimings::Updates);
 
     // 6. Routines.
@@ -188,7 +188,7 @@ void Engine::Frame(float dt) {
     lap.To(FrameTimings::Animation);
 
     // 9. LateUpdate.
-    StepBehaviours(&Component::LateUpdate);
+    StepBehaviours(Component::kLateUpdate, &Component::LateUpdate);
     lap.To(FrameTimings::LateUpdates);
 
     // 10. Render, then end-of-frame routines.
@@ -204,9 +204,10 @@ void Engine::Frame(float dt) {
     lap.To(FrameTimings::Destruction);
 }
 
-void Engine::StepBehaviours(void (Component::*step)()) {
-    // Index loop over a list that may grow: what is added now has not started, so waits.
-    const std::vector<Component*>& behaviours = scene_.behaviours();
+void Engine::StepBehaviours(Component::Step which, void (Component::*step)()) {
+    // Only the behaviours whose class writes the step. Index loop over a list that may grow:
+    // what is added now has not started, so waits.
+    const std::vector<Component*>& behaviours = scene_.stepping(which);
     for (size_t i = 0; i < behaviours.size(); ++i) {
         Component* c = behaviours[i];
         if (c && c->started_ && c->IsActiveAndEnabled())

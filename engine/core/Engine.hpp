@@ -191,7 +191,7 @@ private:
     // Tells every system (those still joining too) that an object is really going.
     void NotifyDestroyed(Object* object);
     void PollInput();
-    void StepBehaviours(void (Component::*step)());
+    void StepBehaviours(Component::Step which, void (Component::*step)());
 
     TimeState time_;
     FrameTimings frameTimings_;

@@ -48,9 +48,11 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        ComponentSteps::Mark<T>(*raw);
         Attach(std::move(c));
         return raw;
     }
+    // A component made elsewhere gets every frame step (its class is not known here).
     Component* AddComponent(std::unique_ptr<Component> c) { return Attach(std::move(c)); }
 
     template <class T>
@@ -97,6 +99,7 @@ private:
     bool activeInHierarchy_ = true;
     bool isTemplate_ = false;
     Transform* transform_ = nullptr;
+    uint32_t sceneSlot_ = ~0u;  // in the scene's list of objects
     std::vector<std::unique_ptr<Component>> components_;
     uint32_t attachCount_ = 0;
 };

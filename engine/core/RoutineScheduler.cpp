@@ -153,12 +153,6 @@ void RoutineScheduler::StopAllOf(const MonoBehaviour* owner) {
             Kill(*routines_[i]);
 }
 
-void RoutineScheduler::StopAllOwnedBy(const std::unordered_set<const Object*>& doomed) {
-    for (auto& r : routines_)
-        if (*r->alive && doomed.count(r->owner))
-            Kill(*r);
-}
-
 void RoutineScheduler::StopEverything() {
     for (auto& r : routines_)
         Kill(*r);

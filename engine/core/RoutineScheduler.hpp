@@ -27,8 +27,6 @@ public:
     Coroutine Start(MonoBehaviour* owner, Routine routine);
     void Stop(const Coroutine& coroutine);
     void StopAllOf(const MonoBehaviour* owner);
-    // Ends every routine whose owner is in `doomed` (a tree about to be freed).
-    void StopAllOwnedBy(const std::unordered_set<const Object*>& doomed);
     void StopEverything();
     void AdoptChild(Routine::Handle parent, Routine::Handle child);
 

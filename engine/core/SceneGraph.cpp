@@ -12,16 +12,31 @@
 
 namespace engine {
 
-namespace {
+// Parents before children, in child order. The children of an object are taken right after
+// its own call, so a callback may reparent or add children as it goes.
 template <class F>
-void ForEachInTree(GameObject* root, F&& f) {
-    f(root);
-    // Copy: a callback may reparent or add children.
-    const std::vector<Transform*> children = root->transform()->children();
-    for (Transform* c : children)
-        ForEachInTree(c->gameObject(), f);
+void SceneGraph::ForEachInTree(GameObject* root, F&& f) {
+    const size_t depth = treeWalkDepth_++;
+    struct DepthEnd {
+        size_t& depth;
+        ~DepthEnd() { --depth; }
+    } end{treeWalkDepth_};
+    if (treeWalkStacks_.size() <= depth)
+        treeWalkStacks_.resize(depth + 1);
+    // By index: a nested walk may grow the list of stacks.
+    treeWalkStacks_[depth].clear();
+    treeWalkStacks_[depth].push_back(root);
+    while (!treeWalkStacks_[depth].empty()) {
+        GameObject* o = treeWalkStacks_[depth].back();
+        treeWalkStacks_[depth].pop_back();
+        f(o);
+        const std::vector<Transform*>& children = o->transform()->children();
+        for (size_t i = children.size(); i-- > 0;)
+            treeWalkStacks_[depth].push_back(children[i]->gameObject());
+    }
 }
 
+namespace {
 // While held, new components are not awoken; the caller wakes the tree afterwards.
 struct AwakeHold {
     explicit AwakeHold(SceneGraph& s) : scene(s) { scene.SuspendAwake(); }
@@ -70,17 +85,28 @@ void SceneGraph::AddPendingStart(Component* c) {
     if (c->creationIndex_ < pendingStartLast_)
         pendingStartSorted_ = false;
     pendingStartLast_ = std::max(pendingStartLast_, c->creationIndex_);
+    c->startQueued_ = true;
     pendingStart_.push_back(c);
+}
+
+void SceneGraph::UnparkStart(Component* c) {
+    if (!c->startParked_)
+        return;
+    c->startParked_ = false;
+    if (!c->started_)
+        AddPendingStart(c);
 }
 
 void SceneGraph::RunPendingStarts() {
     // An object made inactive and woken later still starts in its creation place.
     if (!pendingStartSorted_) {
         std::erase(pendingStart_, nullptr);
-        std::stable_sort(pendingStart_.begin(), pendingStart_.end(),
-                         [](const Component* a, const Component* b) {
-                             return a->creationIndex_ < b->creationIndex_;
-                         });
+        // Creation indices are unique, so any sort gives the one order (and this one does
+        // not allocate).
+        std::sort(pendingStart_.begin(), pendingStart_.end(),
+                  [](const Component* a, const Component* b) {
+                      return a->creationIndex_ < b->creationIndex_;
+                  });
         pendingStartSorted_ = true;
     }
     // Starts may add components (and pending starts); those wait for the next pass.
@@ -90,29 +116,69 @@ void SceneGraph::RunPendingStarts() {
         Component* c = pendingStart_[i];
         if (!c)
             continue;
-        if (c->started_) {
-            pendingStart_[i] = nullptr;
-            any = true;
+        pendingStart_[i] = nullptr;
+        c->startQueued_ = false;
+        any = true;
+        if (c->started_)
+            continue;
+        if (!c->IsActiveAndEnabled()) {
+            // Back on the list when it is enabled or its object activated.
+            c->startParked_ = true;
             continue;
         }
-        if (!c->IsActiveAndEnabled())
-            continue;
         c->started_ = true;
-        pendingStart_[i] = nullptr;
-        any = true;
         c->Start();
     }
     if (any)
         std::erase(pendingStart_, nullptr);
+    if (pendingStart_.empty())
+        pendingStartLast_ = 0;
 }
 
 void SceneGraph::CompactLists() {
     if (!listsDirty_)
         return;
     listsDirty_ = false;
-    std::erase(behaviours_, nullptr);
     std::erase(pendingStart_, nullptr);
+    // The freed slots are dropped once they are an eighth of what the lists hold, so removal
+    // costs the same however many objects stay.
+    if (freedSlots_ * 8 < objects_.size() + behaviours_.size())
+        return;
+    freedSlots_ = 0;
     std::erase_if(objects_, [](const auto& o) { return !o; });
+    for (size_t i = 0; i < objects_.size(); ++i)
+        objects_[i]->sceneSlot_ = static_cast<uint32_t>(i);
+    std::erase(behaviours_, nullptr);
+    for (size_t i = 0; i < behaviours_.size(); ++i)
+        behaviours_[i]->behaviourSlot_ = static_cast<uint32_t>(i);
+    for (int s = 0; s < Component::kStepCount; ++s) {
+        std::erase(stepLists_[s], nullptr);
+        for (size_t i = 0; i < stepLists_[s].size(); ++i)
+            stepLists_[s][i]->stepSlots_[s] = static_cast<uint32_t>(i);
+    }
+}
+
+void SceneGraph::Unlist(Component* c) {
+    if (c->behaviourSlot_ != Component::kNoSlot) {
+        behaviours_[c->behaviourSlot_] = nullptr;
+        c->behaviourSlot_ = Component::kNoSlot;
+        ++freedSlots_;
+    }
+    for (int s = 0; s < Component::kStepCount; ++s)
+        if (c->stepSlots_[s] != Component::kNoSlot) {
+            stepLists_[s][c->stepSlots_[s]] = nullptr;
+            c->stepSlots_[s] = Component::kNoSlot;
+            ++freedSlots_;
+        }
+    // The pending list holds only what may start at the next pass, so it is short.
+    if (c->startQueued_) {
+        for (auto& p : pendingStart_)
+            if (p == c)
+                p = nullptr;
+        c->startQueued_ = false;
+    }
+    c->startParked_ = false;
+    listsDirty_ = true;
 }
 
 // --- objects ----------------------------------------------------------------------------------
@@ -121,6 +187,8 @@ GameObject* SceneGraph::NewObject(std::string name, Transform* parent, bool isTe
     auto go = std::unique_ptr<GameObject>(new GameObject(engine_, std::move(name), isTemplate));
     GameObject* raw = go.get();
     raw->transform_ = raw->AddComponent<Transform>();
+    if (!isTemplate)
+        raw->sceneSlot_ = static_cast<uint32_t>(objects_.size());
     (isTemplate ? templates_ : objects_).push_back(std::move(go));
     if (parent) {
         AwakeHold suspend(*this);
@@ -188,8 +256,15 @@ void SceneGraph::RegisterComponent(Component* c) {
     // Only behaviours written for the game get the frame calls; the engine's own components
     // (bodies, colliders, renderers, widgets) are driven by their systems, so the per-frame
     // loops stay proportional to the game's behaviours.
-    if (dynamic_cast<MonoBehaviour*>(c))
+    if (dynamic_cast<MonoBehaviour*>(c)) {
+        c->behaviourSlot_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(c);
+        for (int s = 0; s < Component::kStepCount; ++s)
+            if (c->steps_ & (1u << s)) {
+                c->stepSlots_[s] = static_cast<uint32_t>(stepLists_[s].size());
+                stepLists_[s].push_back(c);
+            }
+    }
     GameObject* go = c->gameObject();
     if (awakeSuspended_ == 0 && go->activeInHierarchy()) {
         c->awoken_ = true;
@@ -232,6 +307,12 @@ void SceneGraph::AwakeTrees(const std::vector<GameObject*>& roots) {
 }
 
 void SceneGraph::OnActiveChanged(GameObject* object, bool wasActiveInHierarchy) {
+    // What waits for its Start off the list may start now (the pass parks it again if not).
+    if (!wasActiveInHierarchy && object->activeInHierarchy())
+        ForEachInTree(object, [this](GameObject* o) {
+            for (const auto& c : o->components_)
+                UnparkStart(c.get());
+        });
     if (awakeSuspended_ > 0)
         return;
     if (!wasActiveInHierarchy && object->activeInHierarchy()) {
@@ -258,6 +339,8 @@ void SceneGraph::OnParentChanged(GameObject* object) {
 }
 
 void SceneGraph::OnEnabledChanged(Component* c) {
+    if (c->IsEnabled())
+        UnparkStart(c);
     if (awakeSuspended_ > 0 || !c->awoken_ || !c->gameObject()->activeInHierarchy())
         return;
     if (c->IsEnabled() && !c->enabledCalled_) {
@@ -498,13 +581,7 @@ void SceneGraph::DestroyComponent(Component* c) {
     if (mb)
         engine_.routines().StopAllOf(mb);
     engine_.NotifyDestroyed(c);
-    for (auto& p : behaviours_)
-        if (p == c)
-            p = nullptr;
-    for (auto& p : pendingStart_)
-        if (p == c)
-            p = nullptr;
-    listsDirty_ = true;
+    Unlist(c);
     std::erase_if(go->components_, [c](const auto& p) { return p.get() == c; });
 }
 
@@ -545,31 +622,35 @@ void SceneGraph::DestroyObjectTree(GameObject* root) {
     // Callbacks may have destroyed parts of the tree already; take it anew.
     std::vector<GameObject*> tree;
     ForEachInTree(root, [&](GameObject* o) { tree.push_back(o); });
-    std::unordered_set<const Object*> doomed;
     for (GameObject* o : tree) {
-        doomed.insert(o);
-        for (const auto& c : o->components_) {
-            doomed.insert(c.get());
+        for (const auto& c : o->components_)
             engine_.NotifyDestroyed(c.get());
-        }
         engine_.NotifyDestroyed(o);
     }
     // Routines started by OnDisable or OnDestroy on the way out end with their objects.
-    engine_.routines().StopAllOwnedBy(doomed);
-    for (auto& p : behaviours_)
-        if (p && doomed.count(p))
-            p = nullptr;
-    for (auto& p : pendingStart_)
-        if (p && doomed.count(p))
-            p = nullptr;
-    listsDirty_ = true;
+    for (GameObject* o : tree)
+        for (const auto& c : o->components_) {
+            if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get()))
+                engine_.routines().StopAllOf(mb);
+            Unlist(c.get());
+        }
     if (Transform* parent = root->transform()->parent())
         parent->RemoveChild(root->transform());
+    // In creation order, then freed last first: children before parents, so no object
+    // outlives its parent.
+    std::sort(tree.begin(), tree.end(), [](const GameObject* a, const GameObject* b) {
+        return a->sceneSlot_ < b->sceneSlot_;
+    });
     std::vector<std::unique_ptr<GameObject>> freed;
-    for (auto& o : objects_)
-        if (o && doomed.count(o.get()))
-            freed.push_back(std::move(o));
-    // Children before parents, so no object outlives its parent.
+    freed.reserve(tree.size());
+    for (GameObject* o : tree) {
+        const size_t slot = o->sceneSlot_;
+        if (slot < objects_.size() && objects_[slot].get() == o)
+            freed.push_back(std::move(objects_[slot]));
+        o->sceneSlot_ = ~0u;
+        ++freedSlots_;
+    }
+    listsDirty_ = true;
     std::reverse(freed.begin(), freed.end());
     freed.clear();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Asset.hpp"
+#include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/math/Quaternion.hpp"
 
@@ -62,14 +63,18 @@ public:
     std::vector<GameObject*> RootObjects() const;
     size_t objectCount() const;
 
-    // The scene's MonoBehaviours in creation order (null where one was destroyed this frame):
-    // what the frame's FixedUpdate, Update and LateUpdate walk.
+    // The scene's MonoBehaviours in creation order (null where one was destroyed).
     const std::vector<Component*>& behaviours() const { return behaviours_; }
+    // Those of them whose class writes `step` (FixedUpdate, Update or LateUpdate), in creation
+    // order (null where one was destroyed): what that step of the frame walks.
+    const std::vector<Component*>& stepping(Component::Step step) const {
+        return stepLists_[StepIndex(step)];
+    }
     // Start for every enabled behaviour that has not started, in creation order.
     void RunPendingStarts();
     // The frame's last phase: destruction that was asked for, and delayed destroys due.
     void ProcessDestruction();
-    // Drops the slots of what was destroyed.
+    // Drops the slots of what was destroyed, once they are a good part of the lists.
     void CompactLists();
 
 private:
@@ -86,7 +91,15 @@ private:
     void OnParentChanged(GameObject* object);
     int RootSiblingIndex(const GameObject* object) const;
     void WakeTree(GameObject* root);
+    template <class F>
+    void ForEachInTree(GameObject* root, F&& f);
     void AddPendingStart(Component* component);
+    void UnparkStart(Component* component);
+    // Takes a component out of the frame's lists (it is going).
+    void Unlist(Component* component);
+    static constexpr int StepIndex(Component::Step step) {
+        return step == Component::kFixedUpdate ? 0 : step == Component::kUpdate ? 1 : 2;
+    }
     void StopRoutinesInTree(GameObject* root);
     void DestroyNow(Object* object);
     void DestroyObjectTree(GameObject* root);
@@ -97,6 +110,11 @@ private:
     std::vector<std::unique_ptr<GameObject>> templates_;  // template objects
     std::vector<std::unique_ptr<Asset>> assets_;
     std::vector<Component*> behaviours_;  // scene MonoBehaviours, creation order
+    std::vector<Component*> stepLists_[Component::kStepCount];  // by StepIndex
+    size_t freedSlots_ = 0;  // null slots in objects_, behaviours_ and the step lists
+    // Components that are awake and not started, waiting for their Start. One that is disabled
+    // or inactive when its turn comes is parked off the list (its own flag says so) until it
+    // is enabled or its object activated, so the pass stays as short as what can start.
     std::vector<Component*> pendingStart_;
     uint64_t nextCreationIndex_ = 0;
     uint64_t pendingStartLast_ = 0;   // the latest creation index queued for Start
@@ -107,6 +125,10 @@ private:
     std::vector<DelayedDestroy> delayedDestroys_;
     bool listsDirty_ = false;
     int awakeSuspended_ = 0;
+    // One stack per nesting depth of tree walks (a callback may walk another tree), kept so a
+    // walk allocates nothing once warmed up.
+    std::vector<std::vector<GameObject*>> treeWalkStacks_;
+    size_t treeWalkDepth_ = 0;
 };
 
 }  // namespace engine

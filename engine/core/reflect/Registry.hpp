@@ -432,7 +432,12 @@ public:
         info->type = std::type_index(typeid(T));
         info->isAsset = std::is_base_of_v<Asset, T>;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            info->create = [] { return std::unique_ptr<Object>(new T()); };
+            info->create = [] {
+                std::unique_ptr<T> made(new T());
+                if constexpr (std::is_base_of_v<Component, T>)
+                    ComponentSteps::Mark<T>(*made);
+                return std::unique_ptr<Object>(std::move(made));
+            };
         info->self = [](Object* o) -> void* { return static_cast<void*>(dynamic_cast<T*>(o)); };
         if constexpr (HasTypeReflect<T>) {
             TypeBuilder<T> b(*info);
