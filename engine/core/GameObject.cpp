@@ -35,6 +35,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     raw->isBehaviour_ = dynamic_cast<Behaviour*>(raw) != nullptr;
     components_.push_back(std::move(c));
     ++attachCount_;
+    ++attachTotal_;
     if (!isTemplate_)
         detail::ObjectModel::RegisterComponent(raw);
     return raw;

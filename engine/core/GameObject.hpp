@@ -80,6 +80,8 @@ public:
     // Grows with every component attached. With the list's size it tells whether the list is
     // the one last looked at: removing only shrinks it, anything else is counted here.
     uint32_t componentAttachCount() const { return attachCount_; }
+    // Grows with every component attached to any object.
+    static uint64_t componentAttachTotal() { return attachTotal_; }
 
 private:
     friend class SceneGraph;
@@ -95,6 +97,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     static inline uint64_t layerChanges_ = 0;
+    static inline uint64_t attachTotal_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool isTemplate_ = false;

@@ -123,6 +123,49 @@ void Watch::OnTransformChanged(Transform&) {
     world->moved.push_back(this);
 }
 
+void DynamicsWorld::addRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::addRigidBody(body);
+    if (body->isStaticObject() && body->isKinematicObject())
+        kinematic_.push_back(body);
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    if (body->isStaticObject() && body->isKinematicObject())
+        kinematic_.push_back(body);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    kinematic_.remove(body);
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+}
+
+void DynamicsWorld::updateAabbs() {
+    if (getForceUpdateAllAabbs()) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        if (m_nonStaticRigidBodies[i]->isActive())
+            updateSingleAabb(m_nonStaticRigidBodies[i]);
+    for (int i = 0; i < kinematic_.size(); ++i)
+        if (kinematic_[i]->isActive())
+            updateSingleAabb(kinematic_[i]);
+}
+
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // Only kinematic bodies keep a state; they are among the moving ones when they were added
+    // with a mass, else in their own list.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+    for (int i = 0; i < kinematic_.size(); ++i)
+        if (kinematic_[i]->getActivationState() != ISLAND_SLEEPING)
+            kinematic_[i]->saveKinematicState(timeStep);
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -367,7 +410,7 @@ void PhysicsWorld::Impl::AddToWorld(BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::CacheLocalPose(BodyRecord& b) {
-    const Transform* t = b.rb->transform();
+    const Transform* t = b.transform;
     b.localPosition = t->localPosition();
     b.localRotation = t->localRotation();
     b.parent = t->parent();
@@ -389,6 +432,7 @@ BodyRecord* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     Transform* t = rb->transform();
+    b.transform = t;
     b.body->setWorldTransform(MakeTransform(t->position(), t->rotation()));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
     b.watch = WatchOf(t);
@@ -466,6 +510,8 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Impl::ApplyMass(BodyRecord& b) {
+    // A body made kinematic never sleeps again: its resting pairs are looked at from now on.
+    Unpark(b);
     EnsureShape(b);
     btRigidBody& body = *b.body;
     const Rigidbody& rb = *b.rb;
@@ -543,7 +589,7 @@ void PhysicsWorld::Impl::EnsureShape(BodyRecord& b) {
     if (!b.shapeDirty || !b.alive)
         return;
     b.shapeDirty = false;
-    const Transform* bt = b.rb->transform();
+    const Transform* bt = b.transform;
     const Vector3 bodyPos = bt->position();
     const Quaternion invRot = Quaternion::Inverse(bt->rotation());
     btCollisionShape* shape = &placeholder;
@@ -598,7 +644,7 @@ BodyRecord* PhysicsWorld::Impl::FindOwner(const Collider* c, const Rigidbody* ex
 }
 
 void PhysicsWorld::Impl::ColliderPose(const ColliderRecord& c, Vector3& p, Quaternion& q) const {
-    const Transform* t = c.collider->transform();
+    const Transform* t = c.transform;
     p = c.collider->center() == Vector3::zero() ? t->position()
                                                 : t->TransformPoint(c.collider->center());
     q = t->rotation();
@@ -609,6 +655,7 @@ ColliderRecord* PhysicsWorld::Impl::AddCollider(Collider* c) {
     auto rec = std::make_unique<ColliderRecord>();
     rec->world = this;
     rec->collider = c;
+    rec->transform = c->transform();
     c->record_ = rec.get();
     ColliderRecord* raw = rec.get();
     raw->index = colliders.size();
@@ -760,14 +807,65 @@ void PhysicsWorld::Impl::ErasePairAt(size_t i) {
             keys.pop_back();
         }
     }
-    pairIndex.Erase(p.key);
     p.contacts.clear();
     spareContacts.push_back(std::move(p.contacts));
-    if (i + 1 != pairs.size()) {
-        pairs[i] = std::move(pairs.back());
-        *pairIndex.Find(pairs[i].key) = static_cast<uint32_t>(i);
+    // To the end through the runs, each keeping its place.
+    if (i < liveEnd) {
+        SwapPairs(i, liveEnd - 1);
+        i = --liveEnd;
     }
+    if (i < heardEnd) {
+        SwapPairs(i, heardEnd - 1);
+        i = --heardEnd;
+    }
+    SwapPairs(i, pairs.size() - 1);
+    pairIndex.Erase(pairs.back().key);
     pairs.pop_back();
+}
+
+void PhysicsWorld::Impl::SwapPairs(size_t i, size_t j) {
+    if (i == j)
+        return;
+    std::swap(pairs[i], pairs[j]);
+    *pairIndex.Find(pairs[i].key) = static_cast<uint32_t>(i);
+    *pairIndex.Find(pairs[j].key) = static_cast<uint32_t>(j);
+}
+
+size_t PhysicsWorld::Impl::MakeLive(size_t i) {
+    if (i >= heardEnd) {
+        SwapPairs(i, heardEnd);
+        i = heardEnd++;
+    }
+    if (i >= liveEnd) {
+        SwapPairs(i, liveEnd);
+        i = liveEnd++;
+    }
+    return i;
+}
+
+void PhysicsWorld::Impl::Rest(size_t i, bool heard) {
+    Pair& p = pairs[i];
+    for (ColliderRecord* side : {p.a, p.b})
+        if (side->body)
+            side->body->parked = true;
+    SwapPairs(i, liveEnd - 1);
+    i = --liveEnd;
+    if (!heard) {
+        SwapPairs(i, heardEnd - 1);
+        --heardEnd;
+    }
+}
+
+// A body that wakes brings its resting pairs back to be looked at after each step, so that
+// one that no longer touches ends.
+void PhysicsWorld::Impl::Unpark(BodyRecord& b) {
+    if (!b.parked)
+        return;
+    b.parked = false;
+    for (const ColliderRecord* c : b.solids)
+        for (uint64_t key : c->pairKeys)
+            if (const uint32_t* at = pairIndex.Find(key); at && *at >= liveEnd)
+                MakeLive(*at);
 }
 
 void PhysicsWorld::Impl::RemovePairsOf(const ColliderRecord* c) {
@@ -818,7 +916,7 @@ void PhysicsWorld::Impl::RefreshLayers() {
 void PhysicsWorld::Impl::Moved(physics_detail::Watch& w) {
     if (w.body) {
         BodyRecord& b = *w.body;
-        Transform* t = b.rb->transform();
+        Transform* t = b.transform;
         if (!b.moving && t->worldChangeCount() != b.seenChanges) {
             if (t->localPosition() != b.localPosition || t->localRotation() != b.localRotation ||
                 t->parent() != b.parent) {
@@ -888,7 +986,7 @@ void PhysicsWorld::Impl::PushPoses() {
     for (BodyRecord* bp : movers) {
         BodyRecord& b = *bp;
         b.moving = false;
-        Transform* t = b.rb->transform();
+        Transform* t = b.transform;
         if (b.rb->isKinematic_) {
             const Vector3 p = b.hasMovePosition ? b.movePosition : b.kinematicPosition;
             const Quaternion q = b.hasMoveRotation ? b.moveRotation : b.kinematicRotation;
@@ -912,10 +1010,12 @@ void PhysicsWorld::Impl::PushPoses() {
 
 void PhysicsWorld::Impl::WriteBack(BodyRecord& b) {
     const btTransform& t = b.body->getWorldTransform();
-    b.rb->transform()->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+    b.transform->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
     CacheLocalPose(b);
     if (!b.body->isActive())
         b.velocityBefore = Vector3();
+    else
+        Unpark(b);
 }
 
 ColliderRecord* PhysicsWorld::Impl::Resolve(const btCollisionObject* o, int childIndex) const {
@@ -950,10 +1050,36 @@ bool Listens(const GameObject* go, physics_detail::ListenerCache& cache) {
     if (cache.attaches != go->componentAttachCount() || cache.size != list.size()) {
         cache.attaches = go->componentAttachCount();
         cache.size = list.size();
-        cache.listens =
-            std::any_of(list.begin(), list.end(), [](const auto& c) { return !Quiet(c.get()); });
+        cache.count = 0;
+        cache.many = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (Quiet(list[i].get()))
+                continue;
+            if (cache.count == cache.at.size() || i > UINT16_MAX) {
+                cache.many = true;
+                break;
+            }
+            cache.at[cache.count++] = static_cast<uint16_t>(i);
+        }
+        cache.listens = cache.many || cache.count > 0;
     }
     return cache.listens;
+}
+
+// The first component at `from` or after it that may hear callbacks, or the list's size.
+size_t NextListener(const GameObject* go, physics_detail::ListenerCache& cache, size_t from) {
+    const auto& list = go->components();
+    if (!Listens(go, cache))
+        return list.size();
+    if (cache.many) {
+        while (from < list.size() && Quiet(list[from].get()))
+            ++from;
+        return from;
+    }
+    for (uint8_t k = 0; k < cache.count; ++k)
+        if (cache.at[k] >= from)
+            return cache.at[k];
+    return list.size();
 }
 
 // Whether anything on either side of a pair may hear about it.
@@ -1008,6 +1134,8 @@ void PhysicsWorld::Impl::GatherPairs() {
                     b->pairKeys.push_back(key);
                 }
                 lastIndex = *at;
+                if (lastIndex >= liveEnd)
+                    lastIndex = static_cast<uint32_t>(MakeLive(lastIndex));
                 last0 = a;
                 last1 = b;
             }
@@ -1032,7 +1160,10 @@ void PhysicsWorld::Impl::GatherPairs() {
     }
 
     events.clear();
-    for (size_t i = 0; i < pairs.size();) {
+    auto sideObject = [](const ColliderRecord* c) -> const btCollisionObject* {
+        return c->object ? c->object.get() : c->body->body.get();
+    };
+    for (size_t i = 0; i < liveEnd;) {
         Pair& p = pairs[i];
         // A pair nobody hears keeps its state but sends nothing.
         const bool heard = Heard(*p.a) || Heard(*p.b);
@@ -1047,21 +1178,32 @@ void PhysicsWorld::Impl::GatherPairs() {
             ++i;
             continue;
         }
-        auto sideObject = [](const ColliderRecord* c) -> const btCollisionObject* {
-            return c->object ? c->object.get() : c->body->body.get();
-        };
         if (!sideObject(p.a)->isActive() && !sideObject(p.b)->isActive()) {
-            // Asleep, the pair still touches as it did when it was last seen.
-            if (p.began && heard)
-                events.push_back(
-                    {EventKind::Stay, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
-            ++i;
+            // Asleep, the pair still touches as it did when it was last seen; it rests until a
+            // side wakes (its Stay comes with the resting ones below).
+            Rest(i, p.began && heard);
             continue;
         }
         if (heard)
             events.push_back(
                 {EventKind::Exit, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
         ErasePairAt(i);
+    }
+    // A component attached anywhere may hear a resting pair that nobody heard.
+    if (GameObject::componentAttachTotal() != seenAttaches) {
+        seenAttaches = GameObject::componentAttachTotal();
+        for (size_t i = heardEnd; i < pairs.size(); ++i)
+            if (pairs[i].began && (Heard(*pairs[i].a) || Heard(*pairs[i].b)))
+                SwapPairs(i, heardEnd++);
+    }
+    for (size_t i = liveEnd; i < heardEnd;) {
+        Pair& p = pairs[i];
+        if (!Heard(*p.a) && !Heard(*p.b)) {
+            SwapPairs(i, --heardEnd);
+            continue;
+        }
+        events.push_back({EventKind::Stay, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
+        ++i;
     }
 }
 
@@ -1070,10 +1212,13 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     ColliderRecord* other = toA ? e.b : e.a;
     Collider* otherCollider = other->collider;
     GameObject* targets[2] = {self->collider->gameObject(), nullptr};
-    if (self->body && self->body->rb->gameObject() != targets[0])
+    physics_detail::ListenerCache* caches[2] = {&self->listeners, nullptr};
+    if (self->body && self->body->rb->gameObject() != targets[0]) {
         targets[1] = self->body->rb->gameObject();
-    const bool first = Listens(targets[0], self->listeners);
-    const bool second = targets[1] && Listens(targets[1], self->body->listeners);
+        caches[1] = &self->body->listeners;
+    }
+    const bool first = Listens(targets[0], *caches[0]);
+    const bool second = targets[1] && Listens(targets[1], *caches[1]);
     if (!first && !second)
         return;
     if (!first)
@@ -1082,18 +1227,8 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
         targets[1] = nullptr;
 
     if (!e.trigger) {
-        Collision& col = scratch;
-        col.collider = otherCollider;
-        col.rigidbody = other->body ? other->body->rb : nullptr;
-        col.gameObject = otherCollider->gameObject();
-        col.transform = col.rigidbody ? col.rigidbody->transform() : otherCollider->transform();
-        // The velocities the two met with, from before the step's contacts acted.
-        const Vector3 vSelf = self->body ? self->body->velocityBefore : Vector3();
-        const Vector3 vOther = other->body ? other->body->velocityBefore : Vector3();
-        col.relativeVelocity = vOther - vSelf;
-        col.contacts.clear();
+        const Pair* pair = nullptr;
         if (e.kind != EventKind::Exit) {
-            const Pair* pair = nullptr;
             if (e.index < pairs.size() && pairs[e.index].key == e.key) {
                 pair = &pairs[e.index];
             } else {
@@ -1102,23 +1237,49 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                     return;
                 pair = &pairs[*at];
             }
-            col.contacts.assign(pair->contacts.begin(), pair->contacts.end());
-            if (!toA)
-                for (ContactPoint& cp : col.contacts) {
-                    cp.normal = -cp.normal;
-                    std::swap(cp.thisCollider, cp.otherCollider);
-                }
+        }
+        // Both sides of a pair are told from one filled record, turned round for the second.
+        Collision& col = scratch;
+        if (scratchFor != &e) {
+            scratchFor = &e;
+            scratchToA = true;
+            col.collider = e.b->collider;
+            col.rigidbody = e.b->body ? e.b->body->rb : nullptr;
+            col.gameObject = e.b->collider->gameObject();
+            col.transform = e.b->body ? e.b->body->transform : e.b->transform;
+            // The velocities the two met with, from before the step's contacts acted.
+            const Vector3 va = e.a->body ? e.a->body->velocityBefore : Vector3();
+            const Vector3 vb = e.b->body ? e.b->body->velocityBefore : Vector3();
+            col.relativeVelocity = vb - va;
+            col.contacts.clear();
+            if (pair)
+                col.contacts.assign(pair->contacts.begin(), pair->contacts.end());
+        }
+        if (scratchToA != toA) {
+            scratchToA = toA;
+            ColliderRecord* o = toA ? e.b : e.a;
+            col.collider = o->collider;
+            col.rigidbody = o->body ? o->body->rb : nullptr;
+            col.gameObject = o->collider->gameObject();
+            col.transform = o->body ? o->body->transform : o->transform;
+            col.relativeVelocity = -col.relativeVelocity;
+            for (ContactPoint& cp : col.contacts) {
+                cp.normal = -cp.normal;
+                std::swap(cp.thisCollider, cp.otherCollider);
+            }
         }
     }
 
     uint64_t generation = pairGeneration;
-    for (GameObject* go : targets) {
+    for (size_t t = 0; t < 2; ++t) {
+        GameObject* go = targets[t];
         if (!go)
             continue;
         // Checked before `go` is read: a callback that destroys an object at once frees it.
         for (size_t i = 0;; ++i) {
             if (!self->alive || !other->alive || !go->activeInHierarchy())
                 return;
+            i = NextListener(go, *caches[t], i);
             if (i >= go->components().size())
                 break;
             // A callback may have ended the pair (a collider disabled): the rest is not sent.
@@ -1128,8 +1289,6 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                 generation = pairGeneration;
             }
             Component* c = go->components()[i].get();
-            if (Quiet(c))
-                continue;
             if (e.trigger) {
                 switch (e.kind) {
                     case EventKind::Enter:
@@ -1171,6 +1330,7 @@ void PhysicsWorld::Impl::Dispatch() {
             continue;
         Send(e, false);
     }
+    scratchFor = nullptr;
     dispatching = false;
     deadBodies.clear();
     deadColliders.clear();

@@ -47,17 +47,23 @@ struct Watch;
 // Whether an object has a component that may hear physics callbacks, kept until its component
 // list changes.
 struct ListenerCache {
+    static constexpr size_t kKept = 6;
     uint32_t attaches = 0;
     size_t size = ~size_t{0};
     bool listens = false;
+    // Where its listening components are in the list, when there are no more than kKept.
+    uint8_t count = 0;
+    bool many = false;
+    std::array<uint16_t, kKept> at{};
 };
 
 struct ColliderRecord {
     PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
-    BodyRecord* body = nullptr;  // the body it moves with; null when static
-    Watch* watch = nullptr;      // on its transform
-    size_t index = 0;            // in Impl::colliders
+    Transform* transform = nullptr;  // the collider's
+    BodyRecord* body = nullptr;      // the body it moves with; null when static
+    Watch* watch = nullptr;          // on its transform
+    size_t index = 0;                // in Impl::colliders
     std::unique_ptr<btCollisionShape> shape;
     // Its own object in the world: static colliders and every trigger. Solid colliders of a
     // body are its shape, or children of its compound shape, instead.
@@ -75,6 +81,7 @@ struct ColliderRecord {
 struct BodyRecord {
     PhysicsWorld::Impl* world = nullptr;
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;  // the body's
     Watch* watch = nullptr;
     size_t index = 0;  // in Impl::bodies
     std::unique_ptr<btRigidBody> body;
@@ -94,6 +101,7 @@ struct BodyRecord {
     Vector3 kinematicPosition;  // world pose last given to a kinematic body
     Quaternion kinematicRotation;
     bool moving = false;  // in Impl::movers
+    bool parked = false;  // some of its pairs are put aside as resting
     bool hasMovePosition = false;
     bool hasMoveRotation = false;
     Vector3 movePosition;
@@ -114,18 +122,29 @@ struct Watch final : TransformObserver {
 // Bullet's world, minus its work on sleeping bodies: a sleeping body has no velocity, so
 // damping and predicting its motion change nothing. The engine also reads each awake body's
 // velocity before the step and writes its pose back after it here, in Bullet's own loops.
+// Bullet's own walks over every object are cut to the objects that can move by themselves:
+// the static ones are asleep, and whoever moves one updates its box.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void updateAabbs() override;
     // Called for each awake dynamic body before the step and after it (and once more when it
     // has just fallen asleep); either may be unset.
     void (*beforeStep)(btRigidBody&) = nullptr;
     void (*afterStep)(btRigidBody&) = nullptr;
 
 protected:
+    void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
     void updateActivationState(btScalar timeStep) override;
     void synchronizeMotionStates() override;
+
+private:
+    // Kinematic bodies, which Bullet keeps out of its moving bodies as they have no mass.
+    btAlignedObjectArray<btRigidBody*> kinematic_;
 };
 
 // Pair key to its place in the pair list, in one flat table: a pair that starts or ends costs
@@ -260,6 +279,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderRecord>> deadColliders;
     bool dispatching = false;
 
+    // The pairs lie in three runs: [0, liveEnd) are looked at after every step; the rest rest
+    // (both sides asleep, or asleep and static) and are looked at again when a side wakes:
+    // [liveEnd, heardEnd) hear Stay on every step, [heardEnd, end) are heard by nobody.
     struct Pair {
         ColliderRecord* a = nullptr;  // the collider with the lower instance id
         ColliderRecord* b = nullptr;
@@ -271,6 +293,9 @@ struct PhysicsWorld::Impl {
         std::vector<ContactPoint> contacts;  // normals towards a
     };
     std::vector<Pair> pairs;
+    size_t liveEnd = 0;
+    size_t heardEnd = 0;
+    uint64_t seenAttaches = 0;  // components attached anywhere, when the quiet run was checked
     physics_detail::PairIndex pairIndex;
     // Contact lists of ended pairs, kept for new ones so that their storage is reused.
     std::vector<std::vector<ContactPoint>> spareContacts;
@@ -288,6 +313,8 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Event> events;
     Collision scratch;
+    const Event* scratchFor = nullptr;  // the event it was filled for
+    bool scratchToA = true;             // told as to the event's first collider
 
     void Bind(Engine& e);
     int GroupOf(int layer) const { return static_cast<int>(1u << layer); }
@@ -343,6 +370,10 @@ struct PhysicsWorld::Impl {
     void WakeTouching(const BodyRecord& b);
     void RemovePairsOf(const ColliderRecord* c);
     void ErasePairAt(size_t i);
+    void SwapPairs(size_t i, size_t j);
+    size_t MakeLive(size_t i);  // its new place
+    void Rest(size_t i, bool heard);
+    void Unpark(BodyRecord& b);
 
     // The step.
     void SyncSettings();
