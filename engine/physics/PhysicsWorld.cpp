@@ -433,6 +433,7 @@ BodyRecord* PhysicsWorld::Impl::AddBody(Rigidbody* rb) {
     b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     Transform* t = rb->transform();
     b.transform = t;
+    b.gameObject = rb->gameObject();
     b.body->setWorldTransform(MakeTransform(t->position(), t->rotation()));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
     b.watch = WatchOf(t);
@@ -656,6 +657,7 @@ ColliderRecord* PhysicsWorld::Impl::AddCollider(Collider* c) {
     rec->world = this;
     rec->collider = c;
     rec->transform = c->transform();
+    rec->gameObject = c->gameObject();
     c->record_ = rec.get();
     ColliderRecord* raw = rec.get();
     raw->index = colliders.size();
@@ -1043,34 +1045,36 @@ bool Quiet(const Component* c) {
            t == &typeid(SphereCollider) || t == &typeid(CapsuleCollider);
 }
 
-bool Listens(const GameObject* go, physics_detail::ListenerCache& cache) {
+[[gnu::noinline]] void Relist(const GameObject* go, physics_detail::ListenerCache& cache) {
+    const auto& list = go->components();
+    cache.attaches = go->componentAttachCount();
+    cache.size = list.size();
+    cache.count = 0;
+    cache.many = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (Quiet(list[i].get()))
+            continue;
+        if (cache.count == cache.at.size() || i > UINT16_MAX) {
+            cache.many = true;
+            break;
+        }
+        cache.at[cache.count++] = static_cast<uint16_t>(i);
+    }
+    cache.listens = cache.many || cache.count > 0;
+}
+
+inline bool Listens(const GameObject* go, physics_detail::ListenerCache& cache) {
     if (!go)
         return false;
-    const auto& list = go->components();
-    if (cache.attaches != go->componentAttachCount() || cache.size != list.size()) {
-        cache.attaches = go->componentAttachCount();
-        cache.size = list.size();
-        cache.count = 0;
-        cache.many = false;
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (Quiet(list[i].get()))
-                continue;
-            if (cache.count == cache.at.size() || i > UINT16_MAX) {
-                cache.many = true;
-                break;
-            }
-            cache.at[cache.count++] = static_cast<uint16_t>(i);
-        }
-        cache.listens = cache.many || cache.count > 0;
-    }
+    if (cache.attaches != go->componentAttachCount() || cache.size != go->components().size())
+        Relist(go, cache);
     return cache.listens;
 }
 
 // The first component at `from` or after it that may hear callbacks, or the list's size.
-size_t NextListener(const GameObject* go, physics_detail::ListenerCache& cache, size_t from) {
+// The cache must be up to date.
+size_t NextListener(const GameObject* go, const physics_detail::ListenerCache& cache, size_t from) {
     const auto& list = go->components();
-    if (!Listens(go, cache))
-        return list.size();
     if (cache.many) {
         while (from < list.size() && Quiet(list[from].get()))
             ++from;
@@ -1084,14 +1088,24 @@ size_t NextListener(const GameObject* go, physics_detail::ListenerCache& cache, 
 
 // Whether anything on either side of a pair may hear about it.
 bool Heard(physics_detail::ColliderRecord& c) {
-    GameObject* own = c.collider->gameObject();
-    if (Listens(own, c.listeners))
+    if (Listens(c.gameObject, c.listeners))
         return true;
-    return c.body && c.body->rb->gameObject() != own &&
-           Listens(c.body->rb->gameObject(), c.body->listeners);
+    return c.body && c.body->gameObject != c.gameObject &&
+           Listens(c.body->gameObject, c.body->listeners);
 }
 
 }  // namespace
+
+void PhysicsWorld::Impl::Emit(EventKind kind, const Pair& p, size_t index) {
+    // Field by field into its place: a record built aside and copied in stalls the copy.
+    Event& e = events.emplace_back();
+    e.kind = kind;
+    e.trigger = p.trigger;
+    e.key = p.key;
+    e.a = p.a;
+    e.b = p.b;
+    e.index = static_cast<uint32_t>(index);
+}
 
 void PhysicsWorld::Impl::GatherPairs() {
     ++stamp;
@@ -1169,12 +1183,10 @@ void PhysicsWorld::Impl::GatherPairs() {
         const bool heard = Heard(*p.a) || Heard(*p.b);
         if (p.stamp == stamp) {
             if (!p.began && heard)
-                events.push_back(
-                    {EventKind::Enter, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
+                Emit(EventKind::Enter, p, i);
             p.began = true;
             if (heard)
-                events.push_back(
-                    {EventKind::Stay, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
+                Emit(EventKind::Stay, p, i);
             ++i;
             continue;
         }
@@ -1185,8 +1197,7 @@ void PhysicsWorld::Impl::GatherPairs() {
             continue;
         }
         if (heard)
-            events.push_back(
-                {EventKind::Exit, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
+            Emit(EventKind::Exit, p, i);
         ErasePairAt(i);
     }
     // A component attached anywhere may hear a resting pair that nobody heard.
@@ -1196,25 +1207,19 @@ void PhysicsWorld::Impl::GatherPairs() {
             if (pairs[i].began && (Heard(*pairs[i].a) || Heard(*pairs[i].b)))
                 SwapPairs(i, heardEnd++);
     }
-    for (size_t i = liveEnd; i < heardEnd;) {
-        Pair& p = pairs[i];
-        if (!Heard(*p.a) && !Heard(*p.b)) {
-            SwapPairs(i, --heardEnd);
-            continue;
-        }
-        events.push_back({EventKind::Stay, p.trigger, p.key, p.a, p.b, static_cast<uint32_t>(i)});
-        ++i;
-    }
+    // Whether they are still heard is up to the sending.
+    for (size_t i = liveEnd; i < heardEnd; ++i)
+        Emit(EventKind::Stay, pairs[i], i);
 }
 
 void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     ColliderRecord* self = toA ? e.a : e.b;
     ColliderRecord* other = toA ? e.b : e.a;
     Collider* otherCollider = other->collider;
-    GameObject* targets[2] = {self->collider->gameObject(), nullptr};
+    GameObject* targets[2] = {self->gameObject, nullptr};
     physics_detail::ListenerCache* caches[2] = {&self->listeners, nullptr};
-    if (self->body && self->body->rb->gameObject() != targets[0]) {
-        targets[1] = self->body->rb->gameObject();
+    if (self->body && self->body->gameObject != targets[0]) {
+        targets[1] = self->body->gameObject;
         caches[1] = &self->body->listeners;
     }
     const bool first = Listens(targets[0], *caches[0]);
@@ -1245,7 +1250,7 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             scratchToA = true;
             col.collider = e.b->collider;
             col.rigidbody = e.b->body ? e.b->body->rb : nullptr;
-            col.gameObject = e.b->collider->gameObject();
+            col.gameObject = e.b->gameObject;
             col.transform = e.b->body ? e.b->body->transform : e.b->transform;
             // The velocities the two met with, from before the step's contacts acted.
             const Vector3 va = e.a->body ? e.a->body->velocityBefore : Vector3();
@@ -1260,7 +1265,7 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             ColliderRecord* o = toA ? e.b : e.a;
             col.collider = o->collider;
             col.rigidbody = o->body ? o->body->rb : nullptr;
-            col.gameObject = o->collider->gameObject();
+            col.gameObject = o->gameObject;
             col.transform = o->body ? o->body->transform : o->transform;
             col.relativeVelocity = -col.relativeVelocity;
             for (ContactPoint& cp : col.contacts) {
@@ -1271,6 +1276,7 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     }
 
     uint64_t generation = pairGeneration;
+    bool called = false;
     for (size_t t = 0; t < 2; ++t) {
         GameObject* go = targets[t];
         if (!go)
@@ -1279,6 +1285,9 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
         for (size_t i = 0;; ++i) {
             if (!self->alive || !other->alive || !go->activeInHierarchy())
                 return;
+            // The list was looked at above; after a callback it may have changed.
+            if (called && !Listens(go, *caches[t]))
+                break;
             i = NextListener(go, *caches[t], i);
             if (i >= go->components().size())
                 break;
@@ -1289,6 +1298,7 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                 generation = pairGeneration;
             }
             Component* c = go->components()[i].get();
+            called = true;
             if (e.trigger) {
                 switch (e.kind) {
                     case EventKind::Enter:

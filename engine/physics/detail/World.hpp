@@ -20,6 +20,7 @@
 
 namespace engine {
 class Engine;
+class GameObject;
 class Transform;
 }  // namespace engine
 
@@ -60,10 +61,11 @@ struct ListenerCache {
 struct ColliderRecord {
     PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
-    Transform* transform = nullptr;  // the collider's
-    BodyRecord* body = nullptr;      // the body it moves with; null when static
-    Watch* watch = nullptr;          // on its transform
-    size_t index = 0;                // in Impl::colliders
+    Transform* transform = nullptr;    // the collider's
+    GameObject* gameObject = nullptr;  // the collider's
+    BodyRecord* body = nullptr;        // the body it moves with; null when static
+    Watch* watch = nullptr;            // on its transform
+    size_t index = 0;                  // in Impl::colliders
     std::unique_ptr<btCollisionShape> shape;
     // Its own object in the world: static colliders and every trigger. Solid colliders of a
     // body are its shape, or children of its compound shape, instead.
@@ -81,7 +83,8 @@ struct ColliderRecord {
 struct BodyRecord {
     PhysicsWorld::Impl* world = nullptr;
     Rigidbody* rb = nullptr;
-    Transform* transform = nullptr;  // the body's
+    Transform* transform = nullptr;    // the body's
+    GameObject* gameObject = nullptr;  // the body's
     Watch* watch = nullptr;
     size_t index = 0;  // in Impl::bodies
     std::unique_ptr<btRigidBody> body;
@@ -380,6 +383,7 @@ struct PhysicsWorld::Impl {
     void PushPoses();
     void WriteBack(BodyRecord& b);
     void GatherPairs();
+    void Emit(EventKind kind, const Pair& p, size_t index);
     void Dispatch();
     void Send(const Event& e, bool toA);
     ColliderRecord* Resolve(const btCollisionObject* o, int childIndex) const;

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PhysicsFixture.hpp"
+
+namespace engine::testing {
+namespace {
+
+// Pairs whose sides all sleep are put aside after each step; these pin that nothing a game
+// hears changes for it: Stay goes on, waking ends or goes on, a new listener hears it.
+class RestingPairTest : public PhysicsFixture {
+protected:
+    int Count(const Log& log, const std::string& line) {
+        return static_cast<int>(std::count(log.begin(), log.end(), line));
+    }
+};
+
+TEST_F(RestingPairTest, AListenerAddedToASleepingBodyHearsItsRestingPairAndItsEnd) {
+    GameObject* ground = Ground();
+    GameObject* bush = Box("Bush", {0, 0.5f, 0}, Vector3::one());
+    Rigidbody* rb = Body(bush);
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+
+    // Nobody heard the pair while it came to rest; a component added now hears it at once.
+    Recorder* bushLog = Listen(bush);
+    Recorder* groundLog = Listen(ground);
+    StepPhysics(2);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(bushLog->Take(), Log(2, "CollisionStay Ground"));
+    EXPECT_EQ(groundLog->Take(), Log(2, "CollisionStay Bush"));
+
+    // The support goes away under the sleeping bush: it wakes, falls and the pair ends.
+    ground->transform()->SetPosition({0, -10, 0});
+    StepPhysics(3);
+    EXPECT_FALSE(rb->IsSleeping());
+    const Log heard = bushLog->Take();
+    EXPECT_EQ(Count(heard, "CollisionExit Ground"), 1);
+    EXPECT_LT(bush->transform()->position().y, 0.5f);
+    EXPECT_EQ(Count(groundLog->Take(), "CollisionExit Bush"), 1);
+}
+
+TEST_F(RestingPairTest, ARestingBodyMadeKinematicAndLiftedEndsItsPair) {
+    Ground();
+    GameObject* crate = Box("Crate", {0, 0.5f, 0}, Vector3::one());
+    Rigidbody* rb = Body(crate);
+    Recorder* log = Listen(crate);
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+    log->Take();
+
+    // A kinematic body never sleeps, so its pairs are looked at again from the next step.
+    rb->SetIsKinematic(true);
+    crate->transform()->SetPosition({0, 3, 0});
+    StepPhysics();
+    EXPECT_EQ(log->Take(), Log{"CollisionExit Ground"});
+}
+
+// Three sleeping stacks of three: the pairs of the untouched stacks go on resting while the
+// middle one is taken apart and comes to rest again, each pair told to its own two sides.
+TEST_F(RestingPairTest, StacksRestAndWakeApartFromEachOther) {
+    Ground();
+    GameObject* boxes[3][3];
+    Recorder* logs[3][3];
+    Rigidbody* bodies[3][3];
+    for (int s = 0; s < 3; ++s)
+        for (int k = 0; k < 3; ++k) {
+            const std::string name = "S" + std::to_string(s) + "B" + std::to_string(k);
+            boxes[s][k] = Box(name, {4.0f * s, 0.5f + k, 0}, Vector3::one());
+            bodies[s][k] = Body(boxes[s][k]);
+            bodies[s][k]->SetConstraints(RigidbodyConstraints::FreezePositionX |
+                                         RigidbodyConstraints::FreezePositionZ |
+                                         RigidbodyConstraints::FreezeRotation);
+            logs[s][k] = Listen(boxes[s][k]);
+        }
+    StepPhysicsSeconds(4.0f);
+    for (auto& stack : bodies)
+        for (Rigidbody* rb : stack)
+            ASSERT_TRUE(rb->IsSleeping());
+    auto below = [&](int s, int k) {
+        return k == 0 ? std::string("Ground") : boxes[s][k - 1]->name();
+    };
+    auto expectResting = [&](int s, int steps) {
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(boxes[s][k]->name());
+            const Log heard = logs[s][k]->Take();
+            EXPECT_EQ(Count(heard, "CollisionStay " + below(s, k)), steps);
+            if (k < 2) {
+                EXPECT_EQ(Count(heard, "CollisionStay " + boxes[s][k + 1]->name()), steps);
+            }
+            EXPECT_EQ(heard.size(), static_cast<size_t>(k < 2 ? 2 * steps : steps));
+        }
+    };
+    for (auto& stack : logs)
+        for (Recorder* r : stack)
+            r->Take();
+    StepPhysics(2);
+    for (int s = 0; s < 3; ++s)
+        expectResting(s, 2);
+
+    // The middle stack loses its middle box: that pair ends silently, the top one falls.
+    boxes[1][1]->GetComponent<BoxCollider>()->SetEnabled(false);
+    StepPhysics();
+    EXPECT_EQ(Count(logs[1][0]->Take(), "CollisionExit S1B1"), 0);
+    EXPECT_FALSE(bodies[1][2]->IsSleeping());
+    StepPhysicsSeconds(1.0f);
+    const Log landed = logs[1][2]->Take();
+    EXPECT_EQ(Count(landed, "CollisionEnter S1B0"), 1);
+    EXPECT_EQ(Count(landed, "CollisionExit S1B1"), 0);
+    EXPECT_NEAR(boxes[1][2]->transform()->position().y, 1.5f, 0.05f);
+    for (int s : {0, 2})
+        expectResting(s, 51);
+}
+
+}  // namespace
+}  // namespace engine::testing
