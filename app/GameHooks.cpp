@@ -60,22 +60,34 @@ public:
     }
 
 private:
-    static bool PressPopupButton() {
+    bool PressPopupButton() {
         Quorvel::UIController* ui = Quorvel::UIController::Instance();
-        if (!ui)
+        engine::GameObject* shown = nullptr;
+        if (ui)
+            for (engine::GameObject* popup : {ui->_gameOverPanel.get(), ui->_levelUpPanel.get()})
+                if (popup && popup->activeInHierarchy()) {
+                    shown = popup;
+                    break;
+                }
+        if (!shown) {
+            popup_ = {};
+            button_ = {};
             return false;
-        for (engine::GameObject* popup : {ui->_gameOverPanel.get(), ui->_levelUpPanel.get()}) {
-            if (!popup || !popup->activeInHierarchy())
-                continue;
-            if (auto* button = popup->GetComponentInChildren<engine::ui::Button>()) {
-                button->Press();
-                return true;
-            }
         }
-        return false;
+        // The button is looked up once each time a popup comes up, not on every frame it shows.
+        if (shown != popup_.get()) {
+            popup_ = shown;
+            button_ = shown->GetComponentInChildren<engine::ui::Button>();
+        }
+        if (!button_)
+            return false;
+        button_->Press();
+        return true;
     }
 
     bool held_ = false;
+    engine::Ref<engine::GameObject> popup_;
+    engine::Ref<engine::ui::Button> button_;
 };
 
 // Prints a line whenever another level has been loaded, once the frame that loaded it is drawn.
