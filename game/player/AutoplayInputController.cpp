@@ -19,6 +19,7 @@
 #include "game/levels/LevelManager.hpp"
 #include "game/player/GravityController.hpp"
 #include "game/player/PlayerMovement.hpp"
+#include "game/trees/BushController.hpp"
 #include "game/trees/TreeController.hpp"
 #include "game/trees/TreeUtils.hpp"
 #include "game/trees/WoodController.hpp"
@@ -45,12 +46,13 @@ bool GroundBox(const engine::Component* c, float fallbackHalf, AutoplayObstacle&
     return true;
 }
 
-// The far bank lies a little past the end of the water's volume, and the character needs its
-// feet on it; the hop is trusted for most of its length, not all.
-constexpr float kFarBankMargin = 1.0f;
-constexpr float kHopSafety = 0.85f;
+// A hop must come down this far onto the far bank: short of its edge the character slides down
+// the bank's face and sinks.
+constexpr float kLandingMargin = 0.4f;
 // Planks of the bridge come one every this much travel.
 constexpr float kPlankSpacing = 0.25f;
+// How far past a gate's middle the character is through it.
+constexpr float kGatePassed = 1.0f;
 // Wood beyond the bare need at the finish, for the steps lost between the line and the water.
 constexpr int kFinishSpare = 4;
 
@@ -69,6 +71,8 @@ void AutoplayInputController::Reflect(engine::TypeBuilder<AutoplayInputControlle
     t.Field("_laneCount", &AutoplayInputController::_laneCount).Min(1);
     t.Field("_halfWidth", &AutoplayInputController::_halfWidth).Min(0.0f);
     t.Field("_steerGain", &AutoplayInputController::_steerGain).Min(0.0f);
+    t.Field("_steerLead", &AutoplayInputController::_steerLead).Min(0.0f);
+    t.Field("_pickupReach", &AutoplayInputController::_pickupReach).Min(0.0f);
     t.Field("_maxDrag", &AutoplayInputController::_maxDrag).Min(0.0f);
     t.Field("_replanInterval", &AutoplayInputController::_replanInterval).Min(0.0f);
 }
@@ -88,6 +92,8 @@ void AutoplayInputController::ReadLevel(LevelEnvironment* level) {
     _trees.clear();
     _pickups.clear();
     _water.clear();
+    _gates.clear();
+    _groundStarts.clear();
     _finishZ = 1e9f;
     if (!level)
         return;
@@ -99,11 +105,17 @@ void AutoplayInputController::ReadLevel(LevelEnvironment* level) {
         _pickups.emplace_back(pickup);
     for (WaterHoleController* water : root->GetComponentsInChildren<WaterHoleController>())
         _water.emplace_back(water);
+    // Where each stretch of ground begins, to find the bank beyond each water.
+    for (engine::Collider* collider : root->GetComponentsInChildren<engine::Collider>())
+        if (!collider->isTrigger() && collider->gameObject()->CompareTag(BushController::GroundTag))
+            _groundStarts.push_back(collider->bounds().center.z - collider->bounds().extents.z);
     if (auto* finish = root->GetComponentInChildren<FinishLineController>())
         _finishZ = finish->transform()->position().z;
     // Past the finish the bonus bridge must reach its first gate before the wood runs out.
     _finishNeed = 0;
     if (auto* bonus = root->GetComponentInChildren<BonusLevelChunkController>()) {
+        for (const auto& gate : bonus->_multipliers)
+            _gates.push_back(gate);
         if (!bonus->_multipliers.empty() && bonus->_multipliers.front()) {
             const float gateZ = bonus->_multipliers.front()->transform()->position().z;
             const float bridge = std::max(0.0f, gateZ - _finishZ);
@@ -157,7 +169,14 @@ void AutoplayInputController::Replan() {
         o.kind = AutoplayObstacle::Kind::Water;
         if (!GroundBox(ref.get(), 0.5f, o) || !(o.zMin < _finishZ))
             continue;
-        o.bridgeEnd = o.zMax + kFarBankMargin - kHopSafety * hop;
+        // The far bank is the ground that starts after the water does; without one, the end of
+        // the water's volume.
+        float bank = o.zMax;
+        bool found = false;
+        for (float start : _groundStarts)
+            if (start > o.zMin && (!found || start < bank))
+                bank = start, found = true;
+        o.bridgeEnd = bank + kLandingMargin - hop;
         _obstacles.push_back(o);
     }
 
@@ -166,6 +185,7 @@ void AutoplayInputController::Replan() {
     settings.maxX = _maxX;
     settings.laneCount = _laneCount;
     settings.halfWidth = _halfWidth;
+    settings.pickupReach = _pickupReach;
     settings.endZ = _finishZ;
     settings.finishNeed = _finishNeed;
     AutoplayState state;
@@ -180,9 +200,33 @@ void AutoplayInputController::Replan() {
     _plan = _planner.Choose(state, _obstacles);
 }
 
+float AutoplayInputController::GateTargetX(const engine::Vector3& position) const {
+    const float speed = _movement ? _movement->ForwardSpeed() : 0.0f;
+    for (const auto& ref : _gates) {
+        MultiplierController* gate = ref.get();
+        if (!gate || !gate->gameObject()->activeInHierarchy())
+            continue;
+        const engine::Vector3 at = gate->transform()->position();
+        // Kept as the target until the character is through it.
+        if (at.z + kGatePassed < position.z)
+            continue;
+        if (!gate->enabled() || !gate->ShouldMove() || !(speed > 0.0f))
+            return at.x;
+        // Where the sliding gate will be when the character gets there.
+        const float local = gate->transform()->localPosition().x;
+        const float t = std::max(0.0f, at.z - position.z) / speed;
+        return at.x - local +
+               AutoplayPlanner::SlideAt(local, gate->Speed(), MultiplierController::SlideLimit, t);
+    }
+    return position.x;
+}
+
 void AutoplayInputController::Steer() {
-    const float x = _movement->transform()->position().x;
-    const float drag = std::clamp((_plan.targetX - x) * _steerGain, -_maxDrag, _maxDrag);
+    const engine::Vector3 p = _movement->transform()->position();
+    // The character answers a drag a moment late: steer for where the line will be by then.
+    // Past the finish line, for the gates.
+    const float target = p.z > _finishZ ? GateTargetX(p) : _plan.XAt(p.z + _steerLead);
+    const float drag = std::clamp((target - p.x) * _steerGain, -_maxDrag, _maxDrag);
     _pointer.x += drag;
     OnMove(_pointer);
 }

@@ -13,6 +13,7 @@ namespace Quorvel {
 class AxeCollectibleController;
 class GravityController;
 class LevelEnvironment;
+class MultiplierController;
 class PlayerMovement;
 class TreeController;
 class WaterHoleController;
@@ -35,6 +36,8 @@ private:
     void ReadLevel(LevelEnvironment* level);
     void Replan();
     void Steer();
+    // Past the finish line: the x to head for to run into the next gate of the bonus run.
+    float GateTargetX(const engine::Vector3& position) const;
     // How far forward the hop of a character out of wood carries it before it is back at the
     // height it left.
     float HopReach() const;
@@ -45,9 +48,13 @@ private:
     float _maxX = 1.5f;
     int _laneCount = 9;
     float _halfWidth = 0.45f;
+    // How near the character's middle must run to a pickup's box to be sure of taking it.
+    float _pickupReach = 0.2f;
     // Drag per unit of distance to the target lane, and the most in one frame.
     float _steerGain = 0.5f;
     float _maxDrag = 2.0f;
+    // How far ahead along the track the line is read when steering for it.
+    float _steerLead = 0.6f;
     // Seconds between two plans.
     float _replanInterval = 0.1f;
 
@@ -58,6 +65,8 @@ private:
     std::vector<engine::Ref<TreeController>> _trees;
     std::vector<engine::Ref<AxeCollectibleController>> _pickups;
     std::vector<engine::Ref<WaterHoleController>> _water;
+    std::vector<engine::Ref<MultiplierController>> _gates;
+    std::vector<float> _groundStarts;
     float _finishZ = 1e9f;
     int _finishNeed = 0;
     std::vector<AutoplayObstacle> _obstacles;

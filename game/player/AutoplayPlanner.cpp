@@ -9,13 +9,6 @@ namespace Quorvel {
 
 namespace {
 
-// A load gone under: how far it got and the lane it aims for, to pick the longest try when
-// every line fails.
-struct Loss {
-    float z = -std::numeric_limits<float>::infinity();
-    int aimLane = 0;
-};
-
 bool Overlaps(float aMin, float aMax, float bMin, float bMax) {
     return aMin < bMax && bMin < aMax;
 }
@@ -29,10 +22,67 @@ float AutoplayPlanner::LaneX(int lane) const {
     return -_settings.maxX + spacing * static_cast<float>(lane);
 }
 
+float AutoplayPlanner::SlideAt(float x, float speed, float limit, float t) {
+    if (!(limit > 0.0f))
+        return 0.0f;
+    // Unfolded, the slide is a run along a line that the ends mirror back every 4 * limit.
+    const float span = 4.0f * limit;
+    float u = std::fmod(std::clamp(x, -limit, limit) + limit + speed * t, span);
+    if (u < 0.0f)
+        u += span;
+    return (u <= 2.0f * limit ? u : span - u) - limit;
+}
+
+bool AutoplayPlanner::ChopsThrough(const AutoplayObstacle& tree, float x,
+                                   const std::vector<const AutoplayObstacle*>& step, float z0,
+                                   float z1, float fromZ) const {
+    const AutoplaySettings& s = _settings;
+    // Run into its middle, the body stays against it until it is chopped through.
+    if (x > tree.xMin + s.treeCoreInset && x < tree.xMax - s.treeCoreInset)
+        return true;
+    // Against its edge the body slides off, unless another tree met at the same time holds it
+    // from the other side, as in a wall: then the swings chop both.
+    const bool treeOnRight = tree.xMin + tree.xMax > 2.0f * x;
+    if (treeOnRight ? !(tree.xMin < x + s.halfWidth) : !(tree.xMax > x - s.halfWidth))
+        return false;
+    for (const AutoplayObstacle* other : step) {
+        if (other == &tree || other->kind != AutoplayObstacle::Kind::Tree)
+            continue;
+        const float front = std::max(other->zMin, fromZ);
+        if (!(front >= z0 && front < z1))
+            continue;
+        if (treeOnRight ? other->xMin + other->xMax < 2.0f * x && other->xMax > x - s.halfWidth
+                        : other->xMin + other->xMax > 2.0f * x && other->xMin < x + s.halfWidth)
+            return true;
+    }
+    return false;
+}
+
+bool AutoplayPlanner::Steadier(const Load& a, const Load& b) {
+    if (a.turns != b.turns)
+        return a.turns < b.turns;
+    return a.turnSteps < b.turnSteps;
+}
+
+float AutoplayPlanner::Plan::XAt(float z) const {
+    float x0 = startX;
+    float z0 = startZ;
+    for (int i = 0; i < pathSteps; ++i) {
+        const float z1 = startZ + stepLength * static_cast<float>(i + 1);
+        if (z < z1) {
+            const float t = std::clamp((z - z0) / std::max(1e-6f, z1 - z0), 0.0f, 1.0f);
+            return x0 + (pathX[static_cast<size_t>(i)] - x0) * t;
+        }
+        x0 = pathX[static_cast<size_t>(i)];
+        z0 = z1;
+    }
+    return x0;
+}
+
 AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                                               const std::vector<AutoplayObstacle>& obstacles) {
     const AutoplaySettings& s = _settings;
-    const int laneCount = std::max(1, s.laneCount);
+    const int laneCount = std::clamp(s.laneCount, 1, 127);
     const float step = std::max(0.05f, s.stepLength);
     const float reach = std::min(s.lookAhead, s.endZ - state.z);
 
@@ -43,6 +93,9 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
 
     Plan plan;
     plan.targetX = LaneX(startLane);
+    plan.startZ = state.z;
+    plan.startX = state.x;
+    plan.stepLength = step;
     plan.axes = state.axes;
     plan.wood = state.wood;
     if (!(reach > 0.0f)) {
@@ -51,8 +104,9 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     }
     const int steps = static_cast<int>(std::ceil(reach / step));
     const float zEnd = state.z + static_cast<float>(steps) * step;
+    const int pathSteps = std::min(steps, kPathSteps);
     // The lane the line is in a few steps on is what to steer for: the steering takes that long.
-    const int aimStep = std::clamp(s.aimSteps, 0, steps - 1);
+    const int aimStep = std::clamp(s.aimSteps, 0, pathSteps - 1);
 
     // Each thing ahead acts on a line in one step only: a pickup in the step that holds its
     // middle, a tree or water in the step where the character reaches its front. Sorting them
@@ -78,8 +132,26 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     next.resize(static_cast<size_t>(laneCount));
     for (auto& lane : loads)
         lane.clear();
-    loads[startLane].push_back({state.axes, state.wood, startLane});
-    Loss loss;
+    {
+        Load start;
+        start.axes = state.axes;
+        start.wood = state.wood;
+        start.lanes.fill(static_cast<std::int8_t>(startLane));
+        loads[static_cast<size_t>(startLane)].push_back(start);
+    }
+    // A load gone under: how far it got and how, to follow the longest try when every line
+    // fails.
+    struct Loss {
+        float z = -std::numeric_limits<float>::infinity();
+        Load load;
+    } loss;
+    loss.load.lanes.fill(static_cast<std::int8_t>(startLane));
+
+    // A pickup is taken when the character's middle runs close enough to its box.
+    auto reaches = [&](int lane, const AutoplayObstacle& o) {
+        const float x = LaneX(lane);
+        return Overlaps(x - s.pickupReach, x + s.pickupReach, o.xMin, o.xMax);
+    };
 
     for (int i = 0; i < steps; ++i) {
         const float z0 = state.z + static_cast<float>(i) * step;
@@ -88,7 +160,7 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
         for (auto& lane : next)
             lane.clear();
         for (int from = 0; from < laneCount; ++from) {
-            if (loads[from].empty())
+            if (loads[static_cast<size_t>(from)].empty())
                 continue;
             const int lo = std::max(0, from - s.laneChangePerStep);
             const int hi = std::min(laneCount - 1, from + s.laneChangePerStep);
@@ -98,29 +170,23 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                 // reached runs through it with room to spare.
                 const float sweepMin = std::min(LaneX(from), LaneX(to)) - s.halfWidth - s.margin;
                 const float sweepMax = std::max(LaneX(from), LaneX(to)) + s.halfWidth + s.margin;
-                const float laneMin = LaneX(to) - s.halfWidth + s.margin;
-                const float laneMax = LaneX(to) + s.halfWidth - s.margin;
-                for (const Load& start : loads[from]) {
+                for (const Load& start : loads[static_cast<size_t>(from)]) {
                     Load load = start;
-                    if (i == aimStep)
-                        load.aimLane = to;
+                    if (i < kPathSteps)
+                        load.lanes[static_cast<size_t>(i)] = static_cast<std::int8_t>(to);
+                    if (to != from) {
+                        ++load.turns;
+                        load.turnSteps += i;
+                    }
                     bool lost = false;
                     for (const AutoplayObstacle* o : ahead) {
                         if (!Overlaps(sweepMin, sweepMax, o->xMin, o->xMax))
                             continue;
-                        // A pickup is reached within the collector's reach around the body; a
-                        // tree is chopped through when the body runs into its middle, not its
-                        // edge, where it slides off.
-                        const float x = LaneX(to);
-                        const bool surely =
-                            o->kind == AutoplayObstacle::Kind::Axe
-                                ? Overlaps(laneMin, laneMax, o->xMin, o->xMax)
-                                : x > o->xMin + s.treeCoreInset && x < o->xMax - s.treeCoreInset;
                         switch (o->kind) {
                             case AutoplayObstacle::Kind::Axe: {
                                 // Counted once, in the step that holds its middle.
                                 const float mid = std::max(0.5f * (o->zMin + o->zMax), state.z);
-                                if (surely && mid >= z0 && mid < z1)
+                                if (mid >= z0 && mid < z1 && reaches(from, *o) && reaches(to, *o))
                                     ++load.axes;
                                 break;
                             }
@@ -133,9 +199,9 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                                     lost = true;
                                     break;
                                 }
-                                // A tree only brushed may take the axes without giving its wood.
+                                // One only brushed may take the axes without giving its wood.
                                 load.axes -= o->pieces;
-                                if (surely)
+                                if (ChopsThrough(*o, LaneX(to), ahead, z0, z1, state.z))
                                     load.wood += o->wood;
                                 break;
                             }
@@ -164,22 +230,22 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                     }
                     if (lost) {
                         if (z0 > loss.z)
-                            loss = {z0, load.aimLane};
+                            loss = {z0, load};
                         continue;
                     }
-                    next[to].push_back(load);
+                    next[static_cast<size_t>(to)].push_back(load);
                 }
             }
         }
         // Keep, per lane, the loads no other load beats on both counts; among equal loads the one
-        // that starts nearest the current lane, so the steering does not wander.
+        // that turns least, and turns early rather than at the last moment.
         for (auto& lane : next) {
-            std::sort(lane.begin(), lane.end(), [&](const Load& a, const Load& b) {
+            std::sort(lane.begin(), lane.end(), [](const Load& a, const Load& b) {
                 if (a.axes != b.axes)
                     return a.axes > b.axes;
                 if (a.wood != b.wood)
                     return a.wood > b.wood;
-                return std::abs(a.aimLane - startLane) < std::abs(b.aimLane - startLane);
+                return Steadier(a, b);
             });
             std::vector<Load>& kept = _kept;
             kept.clear();
@@ -197,16 +263,18 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
 
     const Load* best = nullptr;
     int bestLane = startLane;
-    auto score = [&](const Load& l) { return l.wood + s.woodPerAxe * l.axes; };
+    // What a line brings to the bonus bridge: its wood and, at the finish line, its axes turned
+    // into wood, all but the one in the hand, which is put away.
+    auto score = [&](const Load& l) { return l.wood + s.woodPerAxe * std::max(0, l.axes - 1); };
     // A line that reaches the finish short of the bonus bridge's need is no better than lost,
     // unless every line is.
     const bool atFinish = zEnd >= s.endZ;
     bool anyEnough = false;
     for (int lane = 0; lane < laneCount; ++lane)
-        for (const Load& load : loads[lane])
+        for (const Load& load : loads[static_cast<size_t>(lane)])
             anyEnough = anyEnough || !atFinish || score(load) >= s.finishNeed;
     for (int lane = 0; lane < laneCount; ++lane) {
-        for (const Load& load : loads[lane]) {
+        for (const Load& load : loads[static_cast<size_t>(lane)]) {
             if (anyEnough && atFinish && score(load) < s.finishNeed)
                 continue;
             bool better = false;
@@ -214,8 +282,8 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                 better = true;
             } else if (score(load) != score(*best)) {
                 better = score(load) > score(*best);
-            } else if (load.aimLane != best->aimLane) {
-                better = std::abs(load.aimLane - startLane) < std::abs(best->aimLane - startLane);
+            } else if (Steadier(load, *best) || Steadier(*best, load)) {
+                better = Steadier(load, *best);
             } else {
                 // The same start either way: end nearer the middle of the track.
                 better = std::fabs(LaneX(lane)) < std::fabs(LaneX(bestLane));
@@ -226,12 +294,16 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
             }
         }
     }
+    const Load& chosen = best ? *best : loss.load;
+    plan.pathSteps = pathSteps;
+    for (int i = 0; i < pathSteps; ++i)
+        plan.pathX[static_cast<size_t>(i)] = LaneX(chosen.lanes[static_cast<size_t>(i)]);
+    plan.targetX = plan.pathX[static_cast<size_t>(aimStep)];
     if (!best) {
-        plan.targetX = LaneX(loss.aimLane);
         plan.safe = false;
+        plan.lostAt = loss.z;
         return plan;
     }
-    plan.targetX = LaneX(best->aimLane);
     plan.safe = anyEnough;
     plan.axes = best->axes;
     plan.wood = best->wood;

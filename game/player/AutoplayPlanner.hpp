@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 namespace Quorvel {
@@ -42,7 +44,7 @@ struct AutoplaySettings {
     // axe kept now may be what a tree far ahead needs for the water behind it.
     float lookAhead = 400.0f;
     // Length of one step of the plan along the track.
-    float stepLength = 1.0f;
+    float stepLength = 0.5f;
     // The lanes the plan chooses between, from -maxX to maxX.
     int laneCount = 9;
     float maxX = 1.5f;
@@ -52,13 +54,16 @@ struct AutoplaySettings {
     int aimSteps = 2;
     // Half the width the character sweeps as it runs (body and chopping reach).
     float halfWidth = 0.45f;
+    // A pickup counts as taken only when its box lies within this much of the middle of the
+    // character in the lane it runs in, both as the step starts and as it ends.
+    float pickupReach = 0.2f;
     // How far the steering may be off the planned lane.
     float margin = 0.12f;
     // A tree counts as chopped only when the lane runs this far inside its edges.
     float treeCoreInset = 0.3f;
     // Track length paid with one wood over water.
     float plankSpacing = 0.25f;
-    // Wood an axe is worth at the finish line.
+    // Wood an axe is worth at the finish line (the one in the hand is not exchanged).
     int woodPerAxe = 4;
     // Nothing past this point is planned for (the finish line).
     float endZ = 1e9f;
@@ -73,14 +78,30 @@ struct AutoplaySettings {
 // only the loads that no other load beats on both axes and wood.
 class AutoplayPlanner {
 public:
+    // How many steps of the chosen line a plan hands back to be steered along.
+    static constexpr int kPathSteps = 8;
+
     struct Plan {
-        // The lane position to steer for.
+        // The lane position the line is in `aimSteps` steps on.
         float targetX = 0.0f;
+        // The line's first steps: where the character is at the start, and the lane it is in at
+        // the end of each step after it.
+        float startZ = 0.0f;
+        float startX = 0.0f;
+        float stepLength = 1.0f;
+        int pathSteps = 0;
+        std::array<float, kPathSteps> pathX{};
         // The line found reaches the look-ahead (or the end) without a broken hand or a sinking.
         bool safe = false;
         // What the line carries at its end.
         int axes = 0;
         int wood = 0;
+        // When every line goes under: where the one that gets furthest does.
+        float lostAt = 0.0f;
+
+        // Where the line runs across the track at `z`, between the points of its first steps;
+        // past them, the last one.
+        float XAt(float z) const;
     };
 
     explicit AutoplayPlanner(AutoplaySettings settings = {}) : _settings(settings) {}
@@ -96,14 +117,29 @@ public:
 
     float LaneX(int lane) const;
 
+    // Where something sliding from side to side between -limit and limit, now at `x` with the
+    // signed `speed`, is `t` seconds later, turning at each end.
+    static float SlideAt(float x, float speed, float limit, float t);
+
 private:
-    // One way of getting to a lane at the current step: what it carries and the lane it aims for
-    // now.
+    // One way of getting to a lane at the current step: what it carries and how it got there.
     struct Load {
         int axes = 0;
         int wood = 0;
-        int aimLane = 0;
+        // How often the line changes lane, and the sum of the steps it does so in.
+        int turns = 0;
+        int turnSteps = 0;
+        // The lanes of its first steps.
+        std::array<std::int8_t, kPathSteps> lanes{};
     };
+
+    // Whether a body whose middle runs at `x` chops `tree` through, met in the step from z0 to
+    // z1 together with the rest of `step`.
+    bool ChopsThrough(const AutoplayObstacle& tree, float x,
+                      const std::vector<const AutoplayObstacle*>& step, float z0, float z1,
+                      float fromZ) const;
+    // Of two equally loaded lines, `a` turns fewer times, or as often but sooner.
+    static bool Steadier(const Load& a, const Load& b);
 
     AutoplaySettings _settings;
     // What acts on a line in each step of the plan.

@@ -82,14 +82,34 @@ TEST_F(ShippedLevelsTest, EveryLevelIsLostByAtLeastOneStraightLine) {
     }
 }
 
-// The first levels teach: the autoplayer, steering for axes, trees and water as a player would,
-// wins them.
-TEST_F(ShippedLevelsTest, TheAutoplayerWinsTheFirstLevels) {
+// Every level can be won: the autoplayer, steering for axes, trees, water and the bonus gates as
+// a player would, wins each of them at the first try.
+TEST_F(ShippedLevelsTest, TheAutoplayerWinsEveryLevel) {
     ASSERT_FALSE(content_.empty()) << "BRIDGEWOOD_CONTENT names the shipped content folder";
-    for (int level : {0, 1}) {
+    const int levels = LevelCount();
+    ASSERT_GE(levels, 12);
+    for (int level = 0; level < levels; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         EXPECT_EQ(FirstEnd(level, "autoplay"), "completed");
     }
+}
+
+// A long run goes from level to level through the whole list and on into the levels drawn at
+// random past it, pressing the popups' buttons on the way, and loses none of them.
+TEST_F(ShippedLevelsTest, ALongAutoplayRunGoesPastTheLastLevelWithoutALoss) {
+    ASSERT_FALSE(content_.empty()) << "BRIDGEWOOD_CONTENT names the shipped content folder";
+    const host_testing::Result r =
+        Run("--headless --frames 200000 --input autoplay --content " + Quote(content_) +
+            " --data-dir " + Quote(tmp_.path() / "long"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(std::regex_search(r.out, std::regex(R"(level \d+ failed)"))) << r.out;
+    EXPECT_NE(r.out.find(" failed=0 "), std::string::npos) << r.out;
+    int highest = -1;
+    const std::regex loaded(R"(level (\d+) loaded)");
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), loaded);
+         it != std::sregex_iterator(); ++it)
+        highest = std::max(highest, std::stoi((*it)[1].str()));
+    EXPECT_GT(highest, LevelCount());
 }
 
 // Out of wood over water too wide for the hop, the character falls against the far bank while it
