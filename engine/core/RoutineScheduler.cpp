@@ -25,15 +25,32 @@ Coroutine RoutineScheduler::Start(MonoBehaviour* owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h)
         return {};
-    auto rec = std::make_unique<Record>();
-    rec->handle = h;
-    rec->owner = owner;
-    rec->alive = std::make_shared<bool>(true);
-    Record* raw = rec.get();
-    routines_.push_back(std::move(rec));
+    Record* raw = NewRecord(h, owner, nullptr);
     Coroutine result(raw->alive);
     Resume(*raw);
     return result;
+}
+
+RoutineScheduler::Record* RoutineScheduler::NewRecord(Routine::Handle handle, MonoBehaviour* owner,
+                                                      Record* parent) {
+    std::unique_ptr<Record> rec;
+    if (!spare_.empty()) {
+        rec = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        rec = std::make_unique<Record>();
+    }
+    // A flag some Coroutine still holds must go on reading "ended": that one gets a new flag.
+    if (rec->alive && rec->alive.use_count() == 1)
+        *rec->alive = true;
+    else
+        rec->alive = std::make_shared<bool>(true);
+    rec->handle = handle;
+    rec->owner = owner;
+    rec->parent = parent;
+    Record* raw = rec.get();
+    routines_.push_back(std::move(rec));
+    return raw;
 }
 
 void RoutineScheduler::AdoptChild(Routine::Handle parent, Routine::Handle child) {
@@ -41,12 +58,7 @@ void RoutineScheduler::AdoptChild(Routine::Handle parent, Routine::Handle child)
     for (auto& r : routines_)
         if (r->handle == parent)
             parentRec = r.get();
-    auto rec = std::make_unique<Record>();
-    rec->handle = child;
-    rec->owner = parentRec ? parentRec->owner : nullptr;
-    rec->alive = std::make_shared<bool>(true);
-    rec->parent = parentRec;
-    routines_.push_back(std::move(rec));
+    NewRecord(child, parentRec ? parentRec->owner : nullptr, parentRec);
 }
 
 void RoutineScheduler::Resume(Record& rec) {
@@ -133,8 +145,21 @@ void RoutineScheduler::Sweep() {
         r->handle = {};
         any = true;
     }
-    if (any)
-        std::erase_if(routines_, [](const auto& r) { return !r->handle; });
+    if (!any)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i]->handle) {
+            if (kept != i)
+                routines_[kept] = std::move(routines_[i]);
+            ++kept;
+        } else {
+            routines_[i]->owner = nullptr;
+            routines_[i]->parent = nullptr;
+            spare_.push_back(std::move(routines_[i]));
+        }
+    }
+    routines_.resize(kept);
 }
 
 void RoutineScheduler::Stop(const Coroutine& coroutine) {

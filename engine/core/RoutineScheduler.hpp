@@ -47,9 +47,14 @@ private:
     };
     void Resume(Record& record);
     void Kill(Record& record);
+    // A record from the spares (or a new one) for `handle`, with a live flag.
+    Record* NewRecord(Routine::Handle handle, MonoBehaviour* owner, Record* parent);
 
     Engine& engine_;
     std::vector<std::unique_ptr<Record>> routines_;
+    // Records of routines that ended, for the next ones; each keeps its flag when no
+    // Coroutine handle still reads it.
+    std::vector<std::unique_ptr<Record>> spare_;
     bool inEndOfFrame_ = false;
 };
 

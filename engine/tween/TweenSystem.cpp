@@ -40,14 +40,27 @@ TweenWorld::Record* TweenWorld::Get(uint32_t index, uint32_t gen) {
     return r.alive && r.gen == gen ? &r : nullptr;
 }
 
-uint32_t TweenWorld::Allocate() {
+uint32_t TweenWorld::Allocate(Kind kind) {
+    // A sequence takes a record that was a sequence, so it finds room for its children.
+    std::vector<uint32_t>& same = kind == Kind::Sequence ? freeSequences_ : free_;
+    std::vector<uint32_t>& other = kind == Kind::Sequence ? free_ : freeSequences_;
     uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
+    if (!same.empty()) {
+        index = same.back();
+        same.pop_back();
+    } else if (!other.empty()) {
+        index = other.back();
+        other.pop_back();
     } else {
         index = static_cast<uint32_t>(records_.size());
         records_.push_back(std::make_unique<Record>());
+        // The lists of indices have room for every record, so freeing one never allocates.
+        if (roots_.capacity() < records_.capacity()) {
+            roots_.reserve(records_.capacity());
+            free_.reserve(records_.capacity());
+            freeSequences_.reserve(records_.capacity());
+            pendingFree_.reserve(records_.capacity());
+        }
     }
     Record& r = *records_[index];
     r.alive = true;
@@ -61,7 +74,7 @@ Tween TweenWorld::Handle(uint32_t index) {
 }
 
 Tween TweenWorld::CreateTweener(Value value, double duration) {
-    const uint32_t index = Allocate();
+    const uint32_t index = Allocate(Kind::Tweener);
     Record& r = *records_[index];
     r.kind = Kind::Tweener;
     r.value = value;
@@ -71,7 +84,7 @@ Tween TweenWorld::CreateTweener(Value value, double duration) {
 }
 
 Sequence TweenWorld::CreateSequence() {
-    const uint32_t index = Allocate();
+    const uint32_t index = Allocate(Kind::Sequence);
     Record& r = *records_[index];
     r.kind = Kind::Sequence;
     r.ease = Ease::Linear;
@@ -103,12 +116,13 @@ void TweenWorld::FlushFree() {
     for (uint32_t index : pendingFree_) {
         Record& r = *records_[index];
         const uint32_t gen = r.gen;
+        const Kind kind = r.kind;
         std::vector<Child> children = std::move(r.children);
         children.clear();
         r = Record{};
         r.gen = gen;
         r.children = std::move(children);
-        free_.push_back(index);
+        (kind == Kind::Sequence ? freeSequences_ : free_).push_back(index);
     }
     pendingFree_.clear();
 }

@@ -114,7 +114,7 @@ public:
 private:
     struct PassScope;
 
-    uint32_t Allocate();
+    uint32_t Allocate(Kind kind);
     Tween Handle(uint32_t index);
     void Free(uint32_t index);
     void FlushFree();
@@ -136,7 +136,8 @@ private:
     int CurrentFrame() const { return frameCount_ ? *frameCount_ : 0; }
 
     std::vector<std::unique_ptr<Record>> records_;
-    std::vector<uint32_t> free_;
+    std::vector<uint32_t> free_;           // freed tweeners
+    std::vector<uint32_t> freeSequences_;  // freed sequences, which keep room for children
     std::vector<uint32_t> pendingFree_;
     std::vector<uint32_t> roots_;
     bool rootsDirty_ = false;

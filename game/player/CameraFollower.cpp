@@ -36,6 +36,10 @@ engine::Vector3 SmoothDamp(const engine::Vector3& current, const engine::Vector3
     return output;
 }
 
+bool SameRotation(const engine::Quaternion& a, const engine::Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
 }  // namespace
 
 void CameraFollower::Reflect(engine::TypeBuilder<CameraFollower>& t) {
@@ -86,9 +90,28 @@ void CameraFollower::Update() {
             return;
     }
     engine::Transform* self = transform();
-    self->SetPosition(
-        SmoothDamp(self->position(), goalPosition, _vel, SmoothTime, engine::Time::deltaTime()));
-    self->SetRotation(SmoothDampQuaternion(self->rotation(), goalRotation, _vel2, SmoothTime));
+    const float dt = engine::Time::deltaTime();
+    self->SetPosition(SmoothDamp(self->position(), goalPosition, _vel, SmoothTime, dt));
+
+    if (!_goalAnglesKnown || !SameRotation(goalRotation, _goalAnglesRotation)) {
+        _goalAngles = goalRotation.eulerAngles();
+        _goalAnglesRotation = goalRotation;
+        _goalAnglesKnown = true;
+    }
+    if (!_anglesKnown || !SameRotation(self->rotation(), _anglesRotation))
+        _angles = self->rotation().eulerAngles();
+    const engine::Vector3 angles = {
+        engine::Mathf::SmoothDampAngle(_angles.x, _goalAngles.x, _vel2.x, SmoothTime, dt),
+        engine::Mathf::SmoothDampAngle(_angles.y, _goalAngles.y, _vel2.y, SmoothTime, dt),
+        engine::Mathf::SmoothDampAngle(_angles.z, _goalAngles.z, _vel2.z, SmoothTime, dt)};
+    // Settled on the goal: the rotation stands as it is.
+    if (_anglesKnown && angles.x == _angles.x && angles.y == _angles.y && angles.z == _angles.z &&
+        SameRotation(self->rotation(), _anglesRotation))
+        return;
+    _angles = angles;
+    self->SetRotation(engine::Quaternion::Euler(angles));
+    _anglesRotation = self->rotation();
+    _anglesKnown = true;
 }
 
 engine::Quaternion CameraFollower::SmoothDampQuaternion(const engine::Quaternion& current,

@@ -50,6 +50,15 @@ private:
     engine::Vector3 _bonusEndOffset;
     engine::Vector3 _vel;
     engine::Vector3 _vel2;
+    // The angles the camera was last turned to, while it still stands at the rotation they gave
+    // (nothing else turned it), and the angles of the last goal: the turn is smoothed on these
+    // instead of reading the angles back from the rotations every frame.
+    engine::Vector3 _angles;
+    engine::Quaternion _anglesRotation;
+    bool _anglesKnown = false;
+    engine::Vector3 _goalAngles;
+    engine::Quaternion _goalAnglesRotation;
+    bool _goalAnglesKnown = false;
     float _initialX = 0.0f;
     float _initialY = 0.0f;
 };

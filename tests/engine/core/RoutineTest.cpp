@@ -263,3 +263,67 @@ TEST_F(RoutineTest, RoutinesStartedWhileAnObjectGoesEndWithIt) {
         EXPECT_EQ(e.runningRoutineCount(), 1u) << c.name;
     }
 }
+
+namespace {
+// Routines whose frames differ in size, each checking across its waits that its locals are
+// still its own.
+struct FrameChecker : MonoBehaviour {
+    int intact = 0;
+    int broken = 0;
+    template <size_t N>
+    Routine Hold(unsigned char seed, int frames) {
+        unsigned char local[N];
+        for (size_t i = 0; i < N; ++i)
+            local[i] = static_cast<unsigned char>(seed + i);
+        for (int f = 0; f < frames; ++f)
+            co_await WaitForNextFrame{};
+        bool same = true;
+        for (size_t i = 0; i < N; ++i)
+            same = same && local[i] == static_cast<unsigned char>(seed + i);
+        ++(same ? intact : broken);
+    }
+};
+}  // namespace
+
+TEST_F(RoutineTest, AnEndedRoutinesHandleStaysEndedWhileItsPlaceIsReused) {
+    auto* w = Make()->AddComponent<Waiter>();
+    w->wait = 0.0f;
+    Coroutine ended = w->StartCoroutine(w->Run());
+    Step(2);
+    ASSERT_FALSE(ended.IsRunning());
+    // The next routines take over what the ended one left.
+    w->repeats = 100;
+    Coroutine next = w->StartCoroutine(w->Run());
+    Coroutine another = w->StartCoroutine(w->Run());
+    Step();
+    EXPECT_FALSE(ended.IsRunning());
+    EXPECT_TRUE(next.IsRunning());
+    w->StopCoroutine(ended);  // stops nothing
+    Step();
+    EXPECT_TRUE(next.IsRunning());
+    EXPECT_TRUE(another.IsRunning());
+    w->StopCoroutine(next);
+    Step();
+    EXPECT_FALSE(next.IsRunning());
+    EXPECT_TRUE(another.IsRunning());
+    EXPECT_EQ(engine().runningRoutineCount(), 1u);
+}
+
+TEST_F(RoutineTest, RoutinesOfEverySizeRunWithTheirOwnLocalsWhileFramesAreReused) {
+    auto* c = Make()->AddComponent<FrameChecker>();
+    int started = 0;
+    // Overlapping lifetimes, so a frame is reused while others of its size still wait.
+    for (int round = 0; round < 12; ++round) {
+        const auto seed = static_cast<unsigned char>(round * 7);
+        c->StartCoroutine(c->Hold<8>(seed, 1 + round % 3));
+        c->StartCoroutine(c->Hold<200>(seed, 2 + round % 2));
+        c->StartCoroutine(c->Hold<1000>(seed, 1 + round % 4));
+        c->StartCoroutine(c->Hold<5000>(seed, 1));  // larger than any pooled frame
+        started += 4;
+        Step();
+    }
+    Step(6);
+    EXPECT_EQ(c->intact, started);
+    EXPECT_EQ(c->broken, 0);
+    EXPECT_EQ(engine().runningRoutineCount(), 0u);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "SpineFixture.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/math/Mathf.hpp"
@@ -138,6 +140,65 @@ TEST_F(CameraFollowerTest, AnAngleTurnsTheShortWayRound) {
     const float y = step.eulerAngles().y;
     EXPECT_GT(y, 350.0f);
     EXPECT_LT(y, 360.0f);
+}
+
+TEST_F(CameraFollowerTest, TheTurnFollowsEachAngleSmoothedOnItsOwnFrameAfterFrame) {
+    // The camera's turn, frame by frame through every framing, a reset, a freeze and a turn
+    // made by someone else, against the angles smoothed from the rotation it stands at.
+    scene_.game->SetEnabled(false);
+    Player()->SetPosition({1.0f, 0.0f, 12.0f});
+    engine::Quaternion expected = Cam()->rotation();
+    engine::Vector3 velocity = scene_.camera->RotationVelocity();
+    auto goalOf = [&](GameState state) -> engine::Transform* {
+        switch (state) {
+            case GameState::Started:
+                return scene_.startingMarker;
+            case GameState::Bonus:
+            case GameState::BonusStarted:
+                return scene_.bonusMarker;
+            default:
+                return scene_.bonusEndMarker;
+        }
+    };
+    struct Leg {
+        GameState state;
+        int frames;
+        const char* before;  // what happens first: "", "reset", "freeze", "turn"
+    };
+    const Leg legs[] = {
+        {GameState::Started, 40, ""},         {GameState::Bonus, 25, ""},
+        {GameState::Waiting, 30, "turn"},     {GameState::Started, 20, "reset"},
+        {GameState::Completed, 15, "freeze"}, {GameState::BonusStarted, 30, "reset"},
+    };
+    for (const Leg& leg : legs) {
+        const std::string before = leg.before;
+        if (before == "reset") {
+            scene_.camera->Reset();
+            expected = Cam()->rotation();
+            velocity = engine::Vector3::zero();
+        } else if (before == "freeze") {
+            scene_.camera->StopMovement();
+        } else if (before == "turn") {
+            Cam()->SetRotation(engine::Quaternion::Euler(10.0f, 45.0f, 5.0f));
+            expected = Cam()->rotation();
+        }
+        scene_.game->SetCurrentGameState(leg.state);
+        for (int f = 0; f < leg.frames; ++f) {
+            Step();
+            if (scene_.camera->enabled())
+                expected = CameraFollower::SmoothDampQuaternion(
+                    expected, goalOf(leg.state)->rotation(), velocity, 0.3f);
+            ASSERT_LT(engine::Quaternion::Angle(Cam()->rotation(), expected), 0.01f)
+                << GameStateName(leg.state) << " frame " << f;
+            ASSERT_TRUE(Near(scene_.camera->RotationVelocity(), velocity, 0.01f))
+                << GameStateName(leg.state) << " frame " << f;
+        }
+        if (before == "freeze") {
+            scene_.camera->Reset();
+            expected = Cam()->rotation();
+            velocity = engine::Vector3::zero();
+        }
+    }
 }
 
 }  // namespace
