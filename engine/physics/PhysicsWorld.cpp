@@ -720,6 +720,8 @@ void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
 
 void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
     c.layer = LayerOf(c.collider);
+    c.bodyObject = c.body && c.body->gameObject != c.gameObject ? c.body->gameObject : nullptr;
+    c.bodyListeners = {};
     if (!c.shape) {
         c.shape = BuildShape(*c.collider);
         c.shape->setUserPointer(&c);
@@ -809,8 +811,8 @@ void PhysicsWorld::Impl::ErasePairAt(size_t i) {
             keys.pop_back();
         }
     }
-    p.contacts.clear();
-    spareContacts.push_back(std::move(p.contacts));
+    p.ClearContacts();
+    spareContacts.push_back(std::move(p.moreContacts));
     // To the end through the runs, each keeping its place.
     if (i < liveEnd) {
         SwapPairs(i, liveEnd - 1);
@@ -1058,7 +1060,8 @@ bool Quiet(const Component* c) {
             cache.many = true;
             break;
         }
-        cache.at[cache.count++] = static_cast<uint16_t>(i);
+        cache.at[cache.count] = static_cast<uint16_t>(i);
+        cache.component[cache.count++] = list[i].get();
     }
     cache.listens = cache.many || cache.count > 0;
 }
@@ -1073,25 +1076,27 @@ inline bool Listens(const GameObject* go, physics_detail::ListenerCache& cache) 
 
 // The first component at `from` or after it that may hear callbacks, or the list's size.
 // The cache must be up to date.
-size_t NextListener(const GameObject* go, const physics_detail::ListenerCache& cache, size_t from) {
-    const auto& list = go->components();
+// Sets `at` to its place in the list; null when there is none.
+Component* NextListener(const GameObject* go, const physics_detail::ListenerCache& cache,
+                        size_t from, size_t& at) {
     if (cache.many) {
+        const auto& list = go->components();
         while (from < list.size() && Quiet(list[from].get()))
             ++from;
-        return from;
+        at = from;
+        return from < list.size() ? list[from].get() : nullptr;
     }
     for (uint8_t k = 0; k < cache.count; ++k)
-        if (cache.at[k] >= from)
-            return cache.at[k];
-    return list.size();
+        if (cache.at[k] >= from) {
+            at = cache.at[k];
+            return cache.component[k];
+        }
+    return nullptr;
 }
 
 // Whether anything on either side of a pair may hear about it.
 bool Heard(physics_detail::ColliderRecord& c) {
-    if (Listens(c.gameObject, c.listeners))
-        return true;
-    return c.body && c.body->gameObject != c.gameObject &&
-           Listens(c.body->gameObject, c.body->listeners);
+    return Listens(c.gameObject, c.listeners) || Listens(c.bodyObject, c.bodyListeners);
 }
 
 }  // namespace
@@ -1138,7 +1143,7 @@ void PhysicsWorld::Impl::GatherPairs() {
                 if (inserted) {
                     Pair& fresh = pairs.emplace_back();
                     if (!spareContacts.empty()) {
-                        fresh.contacts = std::move(spareContacts.back());
+                        fresh.moreContacts = std::move(spareContacts.back());
                         spareContacts.pop_back();
                     }
                     fresh.a = a;
@@ -1156,7 +1161,7 @@ void PhysicsWorld::Impl::GatherPairs() {
             Pair& p = pairs[lastIndex];
             if (p.stamp != stamp) {
                 p.stamp = stamp;
-                p.contacts.clear();
+                p.ClearContacts();
                 p.trigger = a->collider->isTrigger() || b->collider->isTrigger();
             }
             if (p.trigger)
@@ -1169,7 +1174,7 @@ void PhysicsWorld::Impl::GatherPairs() {
             cp.separation = pt.getDistance();
             cp.thisCollider = a->collider;
             cp.otherCollider = b->collider;
-            p.contacts.push_back(cp);
+            p.AddContact(cp);
         }
     }
 
@@ -1216,12 +1221,8 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     ColliderRecord* self = toA ? e.a : e.b;
     ColliderRecord* other = toA ? e.b : e.a;
     Collider* otherCollider = other->collider;
-    GameObject* targets[2] = {self->gameObject, nullptr};
-    physics_detail::ListenerCache* caches[2] = {&self->listeners, nullptr};
-    if (self->body && self->body->gameObject != targets[0]) {
-        targets[1] = self->body->gameObject;
-        caches[1] = &self->body->listeners;
-    }
+    GameObject* targets[2] = {self->gameObject, self->bodyObject};
+    physics_detail::ListenerCache* caches[2] = {&self->listeners, &self->bodyListeners};
     const bool first = Listens(targets[0], *caches[0]);
     const bool second = targets[1] && Listens(targets[1], *caches[1]);
     if (!first && !second)
@@ -1257,8 +1258,13 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             const Vector3 vb = e.b->body ? e.b->body->velocityBefore : Vector3();
             col.relativeVelocity = vb - va;
             col.contacts.clear();
-            if (pair)
-                col.contacts.assign(pair->contacts.begin(), pair->contacts.end());
+            if (pair) {
+                const auto near = std::min(pair->contactCount, Pair::kNear);
+                col.contacts.assign(pair->nearContacts.begin(), pair->nearContacts.begin() + near);
+                if (!pair->moreContacts.empty())
+                    col.contacts.insert(col.contacts.end(), pair->moreContacts.begin(),
+                                        pair->moreContacts.end());
+            }
         }
         if (scratchToA != toA) {
             scratchToA = toA;
@@ -1276,20 +1282,19 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     }
 
     uint64_t generation = pairGeneration;
-    bool called = false;
     for (size_t t = 0; t < 2; ++t) {
         GameObject* go = targets[t];
         if (!go)
             continue;
-        // Checked before `go` is read: a callback that destroys an object at once frees it.
-        for (size_t i = 0;; ++i) {
-            if (!self->alive || !other->alive || !go->activeInHierarchy())
-                return;
-            // The list was looked at above; after a callback it may have changed.
-            if (called && !Listens(go, *caches[t]))
-                break;
-            i = NextListener(go, *caches[t], i);
-            if (i >= go->components().size())
+        physics_detail::ListenerCache& cache = *caches[t];
+        // Both still exist here: the first target was checked by the caller, the second after
+        // each callback to the first.
+        if (!go->activeInHierarchy())
+            return;
+        for (size_t from = 0;;) {
+            size_t at = 0;
+            Component* c = NextListener(go, cache, from, at);
+            if (!c)
                 break;
             // A callback may have ended the pair (a collider disabled): the rest is not sent.
             if (generation != pairGeneration) {
@@ -1297,8 +1302,6 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                     return;
                 generation = pairGeneration;
             }
-            Component* c = go->components()[i].get();
-            called = true;
             if (e.trigger) {
                 switch (e.kind) {
                     case EventKind::Enter:
@@ -1324,6 +1327,13 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                         break;
                 }
             }
+            // Checked before `go` is read again: a callback that destroys an object at once
+            // frees it. The list may have changed too.
+            if (!self->alive || !other->alive || !go->activeInHierarchy())
+                return;
+            if (!Listens(go, cache))
+                break;
+            from = at + 1;
         }
     }
 }

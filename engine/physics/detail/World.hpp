@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 
 namespace engine {
+class Component;
 class Engine;
 class GameObject;
 class Transform;
@@ -56,6 +57,8 @@ struct ListenerCache {
     uint8_t count = 0;
     bool many = false;
     std::array<uint16_t, kKept> at{};
+    // Those components: the same as long as the list is (no attach, no removal).
+    std::array<Component*, kKept> component{};
 };
 
 struct ColliderRecord {
@@ -77,6 +80,9 @@ struct ColliderRecord {
     Quaternion pushedRotation;
     std::vector<uint64_t> pairKeys;  // the pairs it is part of
     ListenerCache listeners;         // of its object
+    // Its body's object when that is another one (callbacks go there too), else null.
+    GameObject* bodyObject = nullptr;
+    ListenerCache bodyListeners;  // of that object
     bool alive = true;
 };
 
@@ -99,7 +105,6 @@ struct BodyRecord {
     Quaternion localRotation;
     Transform* parent = nullptr;
     uint32_t seenChanges = 0;   // the transform's change count then
-    ListenerCache listeners;    // of its object
     Vector3 velocityBefore;     // at the start of the last step
     Vector3 kinematicPosition;  // world pose last given to a kinematic body
     Quaternion kinematicRotation;
@@ -293,7 +298,23 @@ struct PhysicsWorld::Impl {
         uint64_t pairGeneration = 0;  // grows whenever a pair is erased
         bool began = false;
         bool trigger = false;
-        std::vector<ContactPoint> contacts;  // normals towards a
+        // Its contacts, normals towards a: the first ones in the pair itself, read in order
+        // with it, the rest (several child shapes) aside.
+        static constexpr uint32_t kNear = 4;
+        uint32_t contactCount = 0;
+        std::array<ContactPoint, kNear> nearContacts{};
+        std::vector<ContactPoint> moreContacts;
+        void ClearContacts() {
+            contactCount = 0;
+            moreContacts.clear();
+        }
+        void AddContact(const ContactPoint& cp) {
+            if (contactCount < kNear)
+                nearContacts[contactCount] = cp;
+            else
+                moreContacts.push_back(cp);
+            ++contactCount;
+        }
     };
     std::vector<Pair> pairs;
     size_t liveEnd = 0;
