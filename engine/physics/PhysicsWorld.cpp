@@ -723,6 +723,7 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
     c.bodyObject = c.body && c.body->gameObject != c.gameObject ? c.body->gameObject : nullptr;
     c.bodyListeners = {};
     if (!c.shape) {
+        c.shapeScale = c.transform->lossyScale();
         c.shape = BuildShape(*c.collider);
         c.shape->setUserPointer(&c);
         c.shape->setUserIndex(kColliderObject);
@@ -763,6 +764,12 @@ void PhysicsWorld::Impl::Detach(ColliderRecord& c) {
         b.compound.reset();
         b.shapeDirty = true;
     }
+}
+
+void PhysicsWorld::Impl::Reshape(ColliderRecord& c) {
+    Detach(c);
+    c.shape.reset();
+    Attach(c);
 }
 
 void PhysicsWorld::Impl::Rehome(ColliderRecord& c, BodyRecord* newOwner) {
@@ -944,6 +951,10 @@ void PhysicsWorld::Impl::Moved(physics_detail::Watch& w) {
     }
     for (ColliderRecord* cp : w.colliders) {
         ColliderRecord& c = *cp;
+        // A shape is built at its transform's scale: scaled later (by itself or a parent), the
+        // collider is built again, and a body's shape with it.
+        if (c.transform->lossyScale() != c.shapeScale)
+            Reshape(c);
         if (!c.object)
             continue;
         Vector3 p;
@@ -1429,12 +1440,8 @@ void PhysicsWorld::RemoveCollider(Collider* collider) {
 }
 
 void PhysicsWorld::ColliderChanged(Collider* collider) {
-    ColliderRecord* c = collider->record_;
-    if (!c)
-        return;
-    impl_->Detach(*c);
-    c->shape.reset();
-    impl_->Attach(*c);
+    if (ColliderRecord* c = collider->record_)
+        impl_->Reshape(*c);
 }
 
 namespace {

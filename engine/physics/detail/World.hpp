@@ -70,6 +70,7 @@ struct ColliderRecord {
     Watch* watch = nullptr;            // on its transform
     size_t index = 0;                  // in Impl::colliders
     std::unique_ptr<btCollisionShape> shape;
+    Vector3 shapeScale;  // the transform's scale the shape was built for
     // Its own object in the world: static colliders and every trigger. Solid colliders of a
     // body are its shape, or children of its compound shape, instead.
     std::unique_ptr<btCollisionObject> object;
@@ -379,6 +380,7 @@ struct PhysicsWorld::Impl {
     void RemoveCollider(Collider* c);
     void Attach(ColliderRecord& c);
     void Detach(ColliderRecord& c);
+    void Reshape(ColliderRecord& c);  // built again for its size and scale
     void Rehome(ColliderRecord& c, BodyRecord* owner);
     void FollowReparenting(physics_detail::Watch& w);
     physics_detail::Watch* WatchOf(Transform* t);

@@ -121,5 +121,49 @@ TEST_F(QueryTest, ShortProbesHitALongGroundAnywhereAlongIt) {
     }
 }
 
+// A collider is as big as its transform's scale says, also when the scale changes after it was
+// made: its own, a parent's, on a static collider, a body's own or a body's child.
+TEST_F(QueryTest, AColliderFollowsALaterScaleOfItsTransformOrAParent) {
+    struct Case {
+        const char* name;
+        bool body;         // the box is a body's own collider
+        bool childOfBody;  // the body is the holder, the box its child
+        bool scaleHolder;  // the holder is scaled instead of the box
+    };
+    const Case cases[] = {
+        {"static, own scale", false, false, false},
+        {"static, holder scaled", false, false, true},
+        {"body, own scale", true, false, false},
+        {"body's child, own scale", false, true, false},
+        {"body's child, body scaled", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* holder = Make("Holder");
+        GameObject* box = Box("Box", {0, 0, 0}, Vector3::one(), false, holder->transform());
+        if (c.body)
+            Body(box, 1.0f, false);
+        if (c.childOfBody)
+            Body(holder, 1.0f, false);
+        StepPhysics();
+        RaycastHit hit;
+        EXPECT_FALSE(Physics::Raycast({1.5f, 5, 0}, Vector3::down(), hit));
+
+        (c.scaleHolder ? holder : box)->transform()->SetLocalScale({4, 1, 1});
+        StepPhysics();
+        ASSERT_TRUE(Physics::Raycast({1.5f, 5, 0}, Vector3::down(), hit));
+        EXPECT_EQ(hit.collider, box->GetComponent<Collider>());
+        EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+        EXPECT_FALSE(Physics::Raycast({2.5f, 5, 0}, Vector3::down(), hit));
+
+        // Back to its first size.
+        (c.scaleHolder ? holder : box)->transform()->SetLocalScale(Vector3::one());
+        StepPhysics();
+        EXPECT_FALSE(Physics::Raycast({1.5f, 5, 0}, Vector3::down(), hit));
+        engine().DestroyImmediate(holder);
+        StepPhysics();
+    }
+}
+
 }  // namespace
 }  // namespace engine::testing
