@@ -90,6 +90,7 @@ void AutoplayInputController::Awake() {
 void AutoplayInputController::ReadLevel(LevelEnvironment* level) {
     _level = level;
     _trees.clear();
+    _thrown.clear();
     _pickups.clear();
     _water.clear();
     _gates.clear();
@@ -98,8 +99,12 @@ void AutoplayInputController::ReadLevel(LevelEnvironment* level) {
     if (!level)
         return;
     engine::GameObject* root = level->gameObject();
-    for (TreeController* tree : root->GetComponentsInChildren<TreeController>())
+    for (TreeController* tree : root->GetComponentsInChildren<TreeController>()) {
         _trees.emplace_back(tree);
+        // Every piece a chop throws is one wood in the bag, whatever value it carries.
+        _thrown.push_back(
+            static_cast<int>(TreeUtils::GetWoodCutCountValues(tree->WoodCountPerChop()).size()));
+    }
     for (AxeCollectibleController* pickup :
          root->GetComponentsInChildren<AxeCollectibleController>())
         _pickups.emplace_back(pickup);
@@ -126,8 +131,8 @@ void AutoplayInputController::ReadLevel(LevelEnvironment* level) {
 
 void AutoplayInputController::Replan() {
     _obstacles.clear();
-    for (const auto& ref : _trees) {
-        TreeController* tree = ref.get();
+    for (size_t t = 0; t < _trees.size(); ++t) {
+        TreeController* tree = _trees[t].get();
         if (!tree || !tree->WoodRemaining())
             continue;
         AutoplayObstacle o;
@@ -149,10 +154,7 @@ void AutoplayInputController::Replan() {
         if (first)
             continue;
         o.pieces = static_cast<int>(tree->Woods().size());
-        // Every piece a chop throws is one wood in the bag, whatever value it carries.
-        const int thrown =
-            static_cast<int>(TreeUtils::GetWoodCutCountValues(tree->WoodCountPerChop()).size());
-        o.wood = o.pieces * thrown;
+        o.wood = o.pieces * _thrown[t];
         _obstacles.push_back(o);
     }
     for (const auto& ref : _pickups) {

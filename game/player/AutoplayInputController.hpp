@@ -63,6 +63,8 @@ private:
     engine::Ref<LevelEnvironment> _level;
     // What the loaded level holds, read once per level; pieces and pickups that go drop out.
     std::vector<engine::Ref<TreeController>> _trees;
+    // How many pieces one chop of each tree throws.
+    std::vector<int> _thrown;
     std::vector<engine::Ref<AxeCollectibleController>> _pickups;
     std::vector<engine::Ref<WaterHoleController>> _water;
     std::vector<engine::Ref<MultiplierController>> _gates;

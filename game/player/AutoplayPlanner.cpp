@@ -34,7 +34,7 @@ float AutoplayPlanner::SlideAt(float x, float speed, float limit, float t) {
 }
 
 bool AutoplayPlanner::ChopsThrough(const AutoplayObstacle& tree, float x,
-                                   const std::vector<const AutoplayObstacle*>& step, float z0,
+                                   std::span<const AutoplayObstacle* const> step, float z0,
                                    float z1, float fromZ) const {
     const AutoplaySettings& s = _settings;
     // Run into its middle, the body stays against it until it is chopped through.
@@ -112,18 +112,33 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     // middle, a tree or water in the step where the character reaches its front. Sorting them
     // into those steps (and the steps either side, against rounding) keeps a plan over the whole
     // level cheap.
-    std::vector<std::vector<const AutoplayObstacle*>>& buckets = _buckets;
-    if (buckets.size() < static_cast<size_t>(steps))
-        buckets.resize(static_cast<size_t>(steps));
-    for (int i = 0; i < steps; ++i)
-        buckets[static_cast<size_t>(i)].clear();
-    for (const AutoplayObstacle& o : obstacles) {
-        if (!(o.zMax > state.z && o.zMin < zEnd))
-            continue;
+    // The steps' lists lie one after another in one array, so that replanning as the character
+    // moves on allocates nothing once the array has grown.
+    auto stepOf = [&](const AutoplayObstacle& o) {
         const float at = o.kind == AutoplayObstacle::Kind::Axe ? 0.5f * (o.zMin + o.zMax) : o.zMin;
-        const int i = static_cast<int>(std::floor((std::max(at, state.z) - state.z) / step));
+        return static_cast<int>(std::floor((std::max(at, state.z) - state.z) / step));
+    };
+    auto isAhead = [&](const AutoplayObstacle& o) { return o.zMax > state.z && o.zMin < zEnd; };
+    std::vector<int>& starts = _stepStarts;
+    std::vector<int>& fill = _stepFill;
+    starts.assign(static_cast<size_t>(steps) + 1, 0);
+    for (const AutoplayObstacle& o : obstacles) {
+        if (!isAhead(o))
+            continue;
+        const int i = stepOf(o);
         for (int j = std::max(0, i - 1); j <= std::min(steps - 1, i + 1); ++j)
-            buckets[static_cast<size_t>(j)].push_back(&o);
+            ++starts[static_cast<size_t>(j) + 1];
+    }
+    for (int i = 0; i < steps; ++i)
+        starts[static_cast<size_t>(i) + 1] += starts[static_cast<size_t>(i)];
+    fill.assign(starts.begin(), starts.end());
+    _stepItems.resize(static_cast<size_t>(starts.back()));
+    for (const AutoplayObstacle& o : obstacles) {
+        if (!isAhead(o))
+            continue;
+        const int i = stepOf(o);
+        for (int j = std::max(0, i - 1); j <= std::min(steps - 1, i + 1); ++j)
+            _stepItems[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = &o;
     }
 
     std::vector<std::vector<Load>>& loads = _loads;
@@ -156,7 +171,10 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     for (int i = 0; i < steps; ++i) {
         const float z0 = state.z + static_cast<float>(i) * step;
         const float z1 = z0 + step;
-        const std::vector<const AutoplayObstacle*>& ahead = buckets[static_cast<size_t>(i)];
+        const std::span<const AutoplayObstacle* const> ahead(
+            _stepItems.data() + starts[static_cast<size_t>(i)],
+            static_cast<size_t>(starts[static_cast<size_t>(i) + 1] -
+                                starts[static_cast<size_t>(i)]));
         for (auto& lane : next)
             lane.clear();
         for (int from = 0; from < laneCount; ++from) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Quorvel {
@@ -136,14 +137,17 @@ private:
     // Whether a body whose middle runs at `x` chops `tree` through, met in the step from z0 to
     // z1 together with the rest of `step`.
     bool ChopsThrough(const AutoplayObstacle& tree, float x,
-                      const std::vector<const AutoplayObstacle*>& step, float z0, float z1,
+                      std::span<const AutoplayObstacle* const> step, float z0, float z1,
                       float fromZ) const;
     // Of two equally loaded lines, `a` turns fewer times, or as often but sooner.
     static bool Steadier(const Load& a, const Load& b);
 
     AutoplaySettings _settings;
-    // What acts on a line in each step of the plan.
-    std::vector<std::vector<const AutoplayObstacle*>> _buckets;
+    // What acts on a line in each step of the plan: step i's share of the items runs from
+    // _stepStarts[i] to _stepStarts[i + 1].
+    std::vector<const AutoplayObstacle*> _stepItems;
+    std::vector<int> _stepStarts;
+    std::vector<int> _stepFill;
     std::vector<std::vector<Load>> _loads;
     std::vector<std::vector<Load>> _next;
     std::vector<Load> _kept;
