@@ -20,6 +20,7 @@
 #include "game/player/GravityController.hpp"
 #include "game/player/PlayerMovement.hpp"
 #include "game/trees/BushController.hpp"
+#include "game/trees/Chopper.hpp"
 #include "game/trees/TreeController.hpp"
 #include "game/trees/TreeUtils.hpp"
 #include "game/trees/WoodController.hpp"
@@ -79,6 +80,8 @@ void AutoplayInputController::Reflect(engine::TypeBuilder<AutoplayInputControlle
 
 void AutoplayInputController::Awake() {
     _movement = engine::FindObjectOfType<PlayerMovement>();
+    if (auto* chopper = engine::FindObjectOfType<Chopper>())
+        _chopperVolume = chopper->GetComponent<engine::Collider>();
     _gravity = engine::FindObjectOfType<GravityController>();
     // The same first touch as the random source: a tap, then a move straight ahead, which leaves
     // the steering at rest.
@@ -130,6 +133,13 @@ void AutoplayInputController::ReadLevel(LevelEnvironment* level) {
 }
 
 void AutoplayInputController::Replan() {
+    const engine::Vector3 p = _movement->transform()->position();
+    // The chopper's volume reaches out in front of the body: a tree is met, and a swing at it
+    // starts, when that touches the tree. Measured while it is on (it is off during a swing).
+    if (engine::Collider* volume = _chopperVolume.get(); volume && volume->enabled()) {
+        const engine::Bounds b = volume->bounds();
+        _chopperReach = std::max(0.0f, b.center.z + b.extents.z - p.z);
+    }
     _obstacles.clear();
     for (size_t t = 0; t < _trees.size(); ++t) {
         TreeController* tree = _trees[t].get();
@@ -153,6 +163,7 @@ void AutoplayInputController::Replan() {
         }
         if (first)
             continue;
+        o.zMin -= _chopperReach;
         o.pieces = static_cast<int>(tree->Woods().size());
         o.wood = o.pieces * _thrown[t];
         _obstacles.push_back(o);
@@ -191,7 +202,6 @@ void AutoplayInputController::Replan() {
     settings.endZ = _finishZ;
     settings.finishNeed = _finishNeed;
     AutoplayState state;
-    const engine::Vector3 p = _movement->transform()->position();
     state.x = p.x;
     state.z = p.z;
     if (ScoreManager* score = ScoreManager::Instance()) {

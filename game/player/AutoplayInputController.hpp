@@ -5,6 +5,7 @@
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/reflect/Registry.hpp"
+#include "engine/physics/Collider.hpp"
 #include "game/player/AbstractInputController.hpp"
 #include "game/player/AutoplayPlanner.hpp"
 
@@ -60,6 +61,9 @@ private:
 
     engine::Ref<PlayerMovement> _movement;
     engine::Ref<GravityController> _gravity;
+    engine::Ref<engine::Collider> _chopperVolume;
+    // How far ahead of the body's middle the chopper's volume reaches.
+    float _chopperReach = 0.0f;
     engine::Ref<LevelEnvironment> _level;
     // What the loaded level holds, read once per level; pieces and pickups that go drop out.
     std::vector<engine::Ref<TreeController>> _trees;

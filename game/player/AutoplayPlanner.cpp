@@ -108,15 +108,24 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     // The lane the line is in a few steps on is what to steer for: the steering takes that long.
     const int aimStep = std::clamp(s.aimSteps, 0, pathSteps - 1);
 
-    // Each thing ahead acts on a line in one step only: a pickup in the step that holds its
-    // middle, a tree or water in the step where the character reaches its front. Sorting them
-    // into those steps (and the steps either side, against rounding) keeps a plan over the whole
-    // level cheap.
-    // The steps' lists lie one after another in one array, so that replanning as the character
-    // moves on allocates nothing once the array has grown.
-    auto stepOf = [&](const AutoplayObstacle& o) {
-        const float at = o.kind == AutoplayObstacle::Kind::Axe ? 0.5f * (o.zMin + o.zMax) : o.zMin;
-        return static_cast<int>(std::floor((std::max(at, state.z) - state.z) / step));
+    // Each thing ahead acts on a line in a few steps only: a pickup in the step that holds its
+    // middle, water in the step where the character reaches its front, a tree from there to its
+    // back. Sorting them into those steps (and the steps either side, against rounding) keeps a
+    // plan over the whole level cheap. The steps' lists lie one after another in one array, so
+    // that replanning as the character moves on allocates nothing once the array has grown.
+    auto stepAt = [&](float z) {
+        return static_cast<int>(std::floor((std::max(z, state.z) - state.z) / step));
+    };
+    auto firstStep = [&](const AutoplayObstacle& o) {
+        return std::max(
+            0,
+            stepAt(o.kind == AutoplayObstacle::Kind::Axe ? 0.5f * (o.zMin + o.zMax) : o.zMin) - 1);
+    };
+    auto lastStep = [&](const AutoplayObstacle& o) {
+        const float at = o.kind == AutoplayObstacle::Kind::Axe    ? 0.5f * (o.zMin + o.zMax)
+                         : o.kind == AutoplayObstacle::Kind::Tree ? o.zMax
+                                                                  : o.zMin;
+        return std::min(steps - 1, stepAt(at) + 1);
     };
     auto isAhead = [&](const AutoplayObstacle& o) { return o.zMax > state.z && o.zMin < zEnd; };
     std::vector<int>& starts = _stepStarts;
@@ -125,8 +134,7 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     for (const AutoplayObstacle& o : obstacles) {
         if (!isAhead(o))
             continue;
-        const int i = stepOf(o);
-        for (int j = std::max(0, i - 1); j <= std::min(steps - 1, i + 1); ++j)
+        for (int j = firstStep(o); j <= lastStep(o); ++j)
             ++starts[static_cast<size_t>(j) + 1];
     }
     for (int i = 0; i < steps; ++i)
@@ -136,8 +144,7 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
     for (const AutoplayObstacle& o : obstacles) {
         if (!isAhead(o))
             continue;
-        const int i = stepOf(o);
-        for (int j = std::max(0, i - 1); j <= std::min(steps - 1, i + 1); ++j)
+        for (int j = firstStep(o); j <= lastStep(o); ++j)
             _stepItems[static_cast<size_t>(fill[static_cast<size_t>(j)]++)] = &o;
     }
 
@@ -209,8 +216,17 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                                 break;
                             }
                             case AutoplayObstacle::Kind::Tree: {
-                                // Met once, in the step the character reaches its front.
+                                // Met once, in the step the character reaches its front. Past
+                                // that, a line that turns into its side takes blows it did not
+                                // plan for; one that ran into it has chopped it down by then.
                                 const float front = std::max(o->zMin, state.z);
+                                if (front < z0 && z0 < o->zMax &&
+                                    !Overlaps(LaneX(from) - s.halfWidth - s.margin,
+                                              LaneX(from) + s.halfWidth + s.margin, o->xMin,
+                                              o->xMax)) {
+                                    lost = true;
+                                    break;
+                                }
                                 if (!(front >= z0 && front < z1))
                                     break;
                                 if (load.axes < o->pieces) {

@@ -259,6 +259,20 @@ TEST(AutoplayPlanner, ChopsBothTreesOfAWallItRunsInBetween) {
     }
 }
 
+TEST(AutoplayPlanner, DoesNotTurnIntoTheSideOfATreeItIsPassing) {
+    AutoplayPlanner planner;
+    // Halfway past a tree on the right with no axe, and an axe beyond it on the right: turning
+    // in before the tree's back would run into its side, so the line waits and is too late for
+    // the axe; it never turns into the tree for it.
+    const std::vector<AutoplayObstacle> track{{Kind::Tree, 0.32f, 1.68f, 9.0f, 11.0f, 2, 6},
+                                              Axe(1.5f, 12.5f)};
+    const AutoplayPlanner::Plan plan = planner.Choose({-0.375f, 10.0f, 0, 0}, track);
+    EXPECT_TRUE(plan.safe);
+    EXPECT_EQ(plan.axes, 0);
+    for (int i = 0; i < plan.pathSteps && 10.0f + 0.5f * static_cast<float>(i) < 11.0f; ++i)
+        EXPECT_LT(plan.pathX[static_cast<size_t>(i)] + 0.57f, 0.32f) << "step " << i;
+}
+
 TEST(AutoplayPlanner, PredictsWhereASlidingGateIs) {
     const struct {
         float x, speed, t, expected;
