@@ -36,6 +36,8 @@ public:
     void Sweep();
 
     size_t runningCount() const;
+    // No routine is kept (running, or ended and not yet swept): nothing to stop.
+    bool empty() const { return routines_.empty(); }
     bool inEndOfFrame() const { return inEndOfFrame_; }
 
 private:

@@ -627,11 +627,13 @@ void SceneGraph::DestroyObjectTree(GameObject* root) {
             engine_.NotifyDestroyed(c.get());
         engine_.NotifyDestroyed(o);
     }
-    // Routines started by OnDisable or OnDestroy on the way out end with their objects.
+    // Routines started by OnDisable or OnDestroy on the way out end with their objects (a
+    // component with a place among the behaviours is a MonoBehaviour).
+    const bool anyRoutines = !engine_.routines().empty();
     for (GameObject* o : tree)
         for (const auto& c : o->components_) {
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get()))
-                engine_.routines().StopAllOf(mb);
+            if (anyRoutines && c->behaviourSlot_ != Component::kNoSlot)
+                engine_.routines().StopAllOf(static_cast<MonoBehaviour*>(c.get()));
             Unlist(c.get());
         }
     if (Transform* parent = root->transform()->parent())
@@ -656,6 +658,8 @@ void SceneGraph::DestroyObjectTree(GameObject* root) {
 }
 
 void SceneGraph::StopRoutinesInTree(GameObject* object) {
+    if (engine_.routines().empty())
+        return;
     ForEachInTree(object, [this](GameObject* o) {
         for (const auto& c : o->components_)
             if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get()))

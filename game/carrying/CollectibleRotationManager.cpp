@@ -2,6 +2,10 @@
 
 #include "engine/core/reflect/Registry.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
 #include "engine/core/Time.hpp"
 #include "game/player/CameraFollower.hpp"
 
@@ -18,38 +22,53 @@ void CollectibleRotationManager::Start() {
 }
 
 void CollectibleRotationManager::AddCollectible(engine::Transform* newCollectible) {
-    _collectibleTransforms.emplace_back(newCollectible);
+    _collectibles.push_back({0.0f, engine::Ref<engine::Transform>(newCollectible)});
+    _reorder = true;
 }
 
 void CollectibleRotationManager::RemoveCollectible(engine::Transform* collectibleToRemove) {
     if (!collectibleToRemove)
         return;
-    for (size_t i = 0; i < _collectibleTransforms.size(); ++i) {
-        if (_collectibleTransforms[i].identity() == collectibleToRemove) {
-            _collectibleTransforms[i] = _collectibleTransforms.back();
-            _collectibleTransforms.pop_back();
+    for (size_t i = 0; i < _collectibles.size(); ++i) {
+        if (_collectibles[i].transform.identity() == collectibleToRemove) {
+            _collectibles.erase(_collectibles.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }
+}
+
+void CollectibleRotationManager::Reorder() {
+    _reorder = false;
+    std::erase_if(_collectibles, [](const Collectible& c) { return !c.transform; });
+    for (Collectible& c : _collectibles)
+        c.z = c.transform->position().z;
+    std::sort(_collectibles.begin(), _collectibles.end(),
+              [](const Collectible& a, const Collectible& b) { return a.z < b.z; });
 }
 
 void CollectibleRotationManager::Update() {
     engine::Transform* camera = _cameraTransform.get();
     if (!camera)
         return;
+    if (_reorder)
+        Reorder();
     const engine::Vector3 cameraPosition = camera->position();
     const engine::Vector3 step = _rotationSpeed * engine::Time::deltaTime();
-    for (size_t i = 0; i < _collectibleTransforms.size();) {
-        engine::Transform* t = _collectibleTransforms[i].get();
-        // A model that went with its level without being removed is let go here.
+    // Nothing farther along the track than the spin distance can be nearer than it; the margin
+    // keeps rounding from leaving out one at the very edge.
+    const float reach = std::sqrt(SpinDistanceSquared) + 0.01f;
+    auto first =
+        std::lower_bound(_collectibles.begin(), _collectibles.end(), cameraPosition.z - reach,
+                         [](const Collectible& c, float z) { return c.z < z; });
+    for (auto it = first; it != _collectibles.end() && it->z <= cameraPosition.z + reach; ++it) {
+        engine::Transform* t = it->transform.get();
+        // A model that went with its level without being removed is let go at the next order.
         if (!t) {
-            _collectibleTransforms[i] = _collectibleTransforms.back();
-            _collectibleTransforms.pop_back();
+            _reorder = true;
             continue;
         }
         if ((t->position() - cameraPosition).sqrMagnitude() < SpinDistanceSquared)
             t->Rotate(step, engine::Space::Self);
-        ++i;
     }
 }
 

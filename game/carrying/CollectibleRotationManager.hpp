@@ -12,7 +12,9 @@ namespace Quorvel {
 
 class CameraFollower;
 
-// Spins every pickup on the track that is near the camera; those far ahead stand still.
+// Spins every pickup on the track that is near the camera; those far ahead stand still. The
+// pickups are kept in order along the track (z), so a frame looks only at those within reach of
+// the camera along it: a pickup stands where its level put it until it is collected.
 class CollectibleRotationManager : public SingletonMB<CollectibleRotationManager> {
 public:
     // Pickups closer to the camera than this (squared, in world units) spin.
@@ -21,7 +23,6 @@ public:
     static void Reflect(engine::TypeBuilder<CollectibleRotationManager>& t);
 
     void AddCollectible(engine::Transform* newCollectible);
-    // Swaps the last entry into the freed place, so the order is not kept.
     void RemoveCollectible(engine::Transform* collectibleToRemove);
 
     void Start() override;
@@ -32,7 +33,15 @@ private:
     engine::Vector3 _rotationSpeed{0.0f, 90.0f, 0.0f};
     engine::Ref<CameraFollower> _cameraFollower;
     engine::Ref<engine::Transform> _cameraTransform;
-    std::vector<engine::Ref<engine::Transform>> _collectibleTransforms;
+    struct Collectible {
+        float z;  // where it stood along the track when the list was last put in order
+        engine::Ref<engine::Transform> transform;
+    };
+    // Drops the pickups that went with their level and puts the rest in order along the track.
+    void Reorder();
+
+    std::vector<Collectible> _collectibles;  // by z, unless _reorder is set
+    bool _reorder = false;
 };
 
 }  // namespace Quorvel

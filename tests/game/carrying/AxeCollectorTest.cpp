@@ -195,6 +195,45 @@ TEST_F(AxeCollectorTest, OnlyPickupsNearTheCameraSpin) {
     StepSeconds(0.1f);
 }
 
+// As the camera passes along a row of pickups, each spins on exactly the frames it is within
+// 20 units, wherever it stands beside or behind the camera, including pickups placed later.
+TEST_F(AxeCollectorTest, EachPickupSpinsOnTheFramesTheCameraIsNearIt) {
+    Carrying& k = BuildCarrying();
+    FieldAuthoring::Author(*k.spinner, R"({"_rotationSpeed": [0, 90, 0]})", {});
+    Step();
+    scene_.camera->SetEnabled(false);
+    engine::Transform* camera = scene_.camera->transform();
+    const engine::Vector3 start = camera->position();
+    std::vector<engine::Transform*> models;
+    auto place = [&](float x, float y, float z) {
+        models.push_back(Model(Pickup(start + engine::Vector3{x, y - 0.8f, z})));
+    };
+    // Out to the sides and up, so the distance is not the distance along the track alone.
+    for (int i = 0; i < 40; ++i)
+        place(static_cast<float>((i * 7) % 31) - 15.0f, static_cast<float>(i % 3) * 4.0f,
+              static_cast<float>(i) * 3.0f - 10.0f);
+    Step();
+    std::vector<engine::Quaternion> before;
+    for (int frame = 0; frame < 90; ++frame) {
+        if (frame == 30)
+            place(0.0f, 0.0f, 60.0f);  // joins while the others spin
+        camera->SetPosition(start + engine::Vector3{0.0f, 0.0f, static_cast<float>(frame) * 1.5f});
+        before.clear();
+        for (engine::Transform* m : models)
+            before.push_back(m->rotation());
+        Step();
+        for (size_t i = 0; i < models.size(); ++i) {
+            const bool near = (models[i]->position() - camera->position()).sqrMagnitude() < 400.0f;
+            // A frame's spin is 1.5 degrees.
+            const bool spun = engine::Quaternion::Angle(models[i]->rotation(), before[i]) > 0.5f;
+            // The one placed at frame 30 starts in the frame after it is made.
+            if (frame == 30 && i + 1 == models.size())
+                continue;
+            ASSERT_EQ(spun, near) << "pickup " << i << " at frame " << frame;
+        }
+    }
+}
+
 TEST_F(AxeCollectorTest, ResetEmptiesTheColumnAndLeavesTheHandAxe) {
     Carrying& k = BuildCarrying();
     Step();
