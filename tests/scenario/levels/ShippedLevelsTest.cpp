@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // Long enough for the longest level and its bonus run.
 constexpr int kFrames = 9000;
 // The index of the first level that every straight line loses.
-constexpr int kEveryLineLosesFrom = 3;
+constexpr int kEveryLineLosesFrom = 1;
 
 class ShippedLevelsTest : public HostTest {
 protected:
@@ -60,7 +60,7 @@ protected:
 };
 
 // No level is won by not playing: holding the finger still on the left, in the middle or on the
-// right loses each of them at least one way, and from level 4 on, where a lane alone never holds
+// right loses each of them at least one way, and from level 2 on, where a lane alone never holds
 // the axes and the wood its trees and water ask for, every way.
 TEST_F(ShippedLevelsTest, EveryLevelIsLostByAtLeastOneStraightLine) {
     ASSERT_FALSE(content_.empty()) << "BRIDGEWOOD_CONTENT names the shipped content folder";
