@@ -123,21 +123,267 @@ void Watch::OnTransformChanged(Transform&) {
     world->moved.push_back(this);
 }
 
-void DynamicsWorld::addRigidBody(btRigidBody* body) {
-    btDiscreteDynamicsWorld::addRigidBody(body);
-    if (body->isStaticObject() && body->isKinematicObject())
-        kinematic_.push_back(body);
+void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    ++layoutChanges_;
 }
 
-void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
-    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-    if (body->isStaticObject() && body->isKinematicObject())
-        kinematic_.push_back(body);
+void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+    ++layoutChanges_;
 }
 
 void DynamicsWorld::removeRigidBody(btRigidBody* body) {
-    kinematic_.remove(body);
     btDiscreteDynamicsWorld::removeRigidBody(body);
+    ++layoutChanges_;
+}
+
+namespace {
+
+// As Bullet tells a contact's island: by its first object, unless that one has none.
+int IslandOf(const btPersistentManifold* m) {
+    const int tag = m->getBody0()->getIslandTag();
+    return tag >= 0 ? tag : m->getBody1()->getIslandTag();
+}
+
+// Bullet's orders of an island's contacts, so that they reach the solver as they would there.
+struct ByIsland {
+    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
+        return IslandOf(a) < IslandOf(b);
+    }
+};
+struct ByIslandThenObjects {
+    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
+        const int ia = IslandOf(a);
+        const int ib = IslandOf(b);
+        if (ia != ib)
+            return ia < ib;
+        const int a0 = a->getBody0()->getBroadphaseHandle()->m_uniqueId;
+        const int b0 = b->getBody0()->getBroadphaseHandle()->m_uniqueId;
+        if (a0 != b0)
+            return a0 < b0;
+        return a->getBody1()->getBroadphaseHandle()->m_uniqueId <
+               b->getBody1()->getBroadphaseHandle()->m_uniqueId;
+    }
+};
+
+}  // namespace
+
+void DynamicsWorld::Relist() {
+    dynamic_.resize(0);
+    kinematic_.resize(0);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        o->setHitFraction(1);
+        if (!o->isStaticOrKinematicObject()) {
+            dynamic_.push_back(o);
+            continue;
+        }
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+        if (o->isKinematicObject())
+            kinematic_.push_back(o);
+    }
+    layoutSeen_ = layoutChanges_;
+}
+
+void DynamicsWorld::RelistIfMoved() {
+    bool relist = layoutSeen_ != layoutChanges_;
+    for (int i = 0; !relist && i < dynamic_.size(); ++i)
+        relist = dynamic_[i]->isStaticOrKinematicObject();
+    for (int i = 0; !relist && i < kinematic_.size(); ++i)
+        relist = !kinematic_[i]->isKinematicObject();
+    if (relist)
+        Relist();
+}
+
+void DynamicsWorld::calculateSimulationIslands() {
+    stock_ = getNumConstraints() > 0 || m_predictiveManifolds.size() > 0 ||
+             !m_islandManager->getSplitIslands();
+    if (stock_) {
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+        layoutSeen_ = 0;
+        return;
+    }
+    bool relist = false;
+    for (;;) {
+        if (relist)
+            Relist();
+        const int n = dynamic_.size();
+        for (int i = 0; i < n; ++i) {
+            dynamic_[i]->setIslandTag(i);
+            dynamic_[i]->setCompanionId(-1);
+            dynamic_[i]->setHitFraction(1);
+        }
+        for (int i = 0; i < kinematic_.size(); ++i)
+            kinematic_[i]->setCompanionId(-2);
+        islands_.reset(n);
+        // Bullet's unions: every pair of two objects that move by themselves.
+        btOverlappingPairCache* cache = getPairCache();
+        const int count = cache->getNumOverlappingPairs();
+        const btBroadphasePair* pairs = count ? cache->getOverlappingPairArrayPtr() : nullptr;
+        bool stale = false;
+        for (int i = 0; i < count && !stale; ++i) {
+            const auto* o0 =
+                static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+            const auto* o1 =
+                static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+            if (!o0 || !o1 || !o0->mergesSimulationIslands() || !o1->mergesSimulationIslands())
+                continue;
+            const int t0 = o0->getIslandTag();
+            const int t1 = o1->getIslandTag();
+            // One made to move by itself where it lies: numbered again from the world.
+            stale =
+                t0 < 0 || t1 < 0 || t0 >= n || t1 >= n || dynamic_[t0] != o0 || dynamic_[t1] != o1;
+            if (!stale)
+                islands_.unite(t0, t1);
+        }
+        if (stale && !relist) {
+            relist = true;
+            continue;
+        }
+        for (int i = 0; i < n; ++i)
+            dynamic_[i]->setIslandTag(islands_.find(i));
+        return;
+    }
+}
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    if (stock_) {
+        btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+        return;
+    }
+    btDispatcher* dispatcher = getDispatcher();
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), dispatcher->getNumManifolds());
+
+    // The islands with a body that is not asleep, and their bodies by island.
+    const int n = dynamic_.size();
+    islandWanted_.resize(n);
+    for (int i = 0; i < n; ++i)
+        islandWanted_[i] = 0;
+    for (int i = 0; i < n; ++i)
+        if (dynamic_[i]->getActivationState() != ISLAND_SLEEPING)
+            islandWanted_[dynamic_[i]->getIslandTag()] = 1;
+    auto gather = [this, n] {
+        wanted_.resize(0);
+        wantedIsland_.resize(0);
+        for (int i = 0; i < n; ++i)
+            if (islandWanted_[dynamic_[i]->getIslandTag()])
+                wantedIsland_.push_back(i);
+        // By island, then in the world's order.
+        wantedIsland_.quickSort([this](int a, int b) {
+            const int ia = dynamic_[a]->getIslandTag();
+            const int ib = dynamic_[b]->getIslandTag();
+            return ia != ib ? ia < ib : a < b;
+        });
+        for (int k = 0; k < wantedIsland_.size(); ++k)
+            wanted_.push_back(dynamic_[wantedIsland_[k]]);
+    };
+    gather();
+
+    // An island where nobody is awake any more falls asleep whole; one where somebody is wakes.
+    for (int start = 0, end = 0; start < wanted_.size(); start = end) {
+        const int id = wanted_[start]->getIslandTag();
+        bool allSleeping = true;
+        for (end = start; end < wanted_.size() && wanted_[end]->getIslandTag() == id; ++end) {
+            const int state = wanted_[end]->getActivationState();
+            if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION)
+                allSleeping = false;
+        }
+        for (int k = start; k < end; ++k) {
+            btCollisionObject* o = wanted_[k];
+            if (allSleeping) {
+                o->setActivationState(ISLAND_SLEEPING);
+            } else if (o->getActivationState() == ISLAND_SLEEPING) {
+                o->setActivationState(WANTS_DEACTIVATION);
+                o->setDeactivationTime(0.f);
+            }
+        }
+    }
+
+    // The contacts with a side awake; a kinematic body wakes what it touches.
+    const bool deterministic = getDispatchInfo().m_deterministicOverlappingPairs;
+    bool woken = false;
+    auto wake = [this, &woken](const btCollisionObject* o) {
+        o->activate();
+        const int id = o->getIslandTag();
+        if (id >= 0 && !islandWanted_[id] && o->isActive()) {
+            islandWanted_[id] = 1;
+            woken = true;
+        }
+    };
+    manifolds_.resize(0);
+    const int numManifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < numManifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (deterministic && m->getNumContacts() == 0)
+            continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        if (o0->getActivationState() == ISLAND_SLEEPING &&
+            o1->getActivationState() == ISLAND_SLEEPING)
+            continue;
+        if (o0->isKinematicObject() && o0->getActivationState() != ISLAND_SLEEPING &&
+            o0->hasContactResponse())
+            wake(o1);
+        if (o1->isKinematicObject() && o1->getActivationState() != ISLAND_SLEEPING &&
+            o1->hasContactResponse())
+            wake(o0);
+        if (dispatcher->needsResponse(o0, o1))
+            manifolds_.push_back(m);
+    }
+    if (woken)
+        gather();
+
+    // Each island with a body awake to the solver, in Bullet's order and batches.
+    if (deterministic)
+        manifolds_.quickSort(ByIslandThenObjects());
+    else
+        manifolds_.quickSort(ByIsland());
+    batchBodies_.resize(0);
+    batchManifolds_.resize(0);
+    int next = 0;
+    for (int start = 0, end = 0; start < wanted_.size(); start = end) {
+        const int id = wanted_[start]->getIslandTag();
+        bool sleeping = true;
+        for (end = start; end < wanted_.size() && wanted_[end]->getIslandTag() == id; ++end)
+            sleeping = sleeping && !wanted_[end]->isActive();
+        while (next < manifolds_.size() && IslandOf(manifolds_[next]) < id)
+            ++next;
+        const int first = next;
+        while (next < manifolds_.size() && IslandOf(manifolds_[next]) == id)
+            ++next;
+        if (!sleeping)
+            Solve(&wanted_[start], end - start, next > first ? &manifolds_[first] : nullptr,
+                  next - first, solverInfo);
+    }
+    SolveBatch(solverInfo);
+    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
+}
+
+void DynamicsWorld::Solve(btCollisionObject** bodies, int numBodies,
+                          btPersistentManifold** manifolds, int numManifolds,
+                          btContactSolverInfo& info) {
+    if (info.m_minimumSolverBatchSize <= 1) {
+        m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, nullptr, 0, info,
+                                       m_debugDrawer, getDispatcher());
+        return;
+    }
+    for (int i = 0; i < numBodies; ++i)
+        batchBodies_.push_back(bodies[i]);
+    for (int i = 0; i < numManifolds; ++i)
+        batchManifolds_.push_back(manifolds[i]);
+    if (batchManifolds_.size() > info.m_minimumSolverBatchSize)
+        SolveBatch(info);
+}
+
+void DynamicsWorld::SolveBatch(btContactSolverInfo& info) {
+    m_constraintSolver->solveGroup(
+        batchBodies_.size() ? &batchBodies_[0] : nullptr, batchBodies_.size(),
+        batchManifolds_.size() ? &batchManifolds_[0] : nullptr, batchManifolds_.size(), nullptr, 0,
+        info, m_debugDrawer, getDispatcher());
+    batchBodies_.resize(0);
+    batchManifolds_.resize(0);
 }
 
 void DynamicsWorld::updateAabbs() {
@@ -145,25 +391,22 @@ void DynamicsWorld::updateAabbs() {
         btDiscreteDynamicsWorld::updateAabbs();
         return;
     }
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        if (m_nonStaticRigidBodies[i]->isActive())
-            updateSingleAabb(m_nonStaticRigidBodies[i]);
+    RelistIfMoved();
+    for (int i = 0; i < dynamic_.size(); ++i)
+        if (dynamic_[i]->isActive())
+            updateSingleAabb(dynamic_[i]);
     for (int i = 0; i < kinematic_.size(); ++i)
         if (kinematic_[i]->isActive())
             updateSingleAabb(kinematic_[i]);
 }
 
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    // Only kinematic bodies keep a state; they are among the moving ones when they were added
-    // with a mass, else in their own list.
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
-            body->saveKinematicState(timeStep);
-    }
+    // The first thing of a step: the lists are brought up to date here.
+    RelistIfMoved();
     for (int i = 0; i < kinematic_.size(); ++i)
-        if (kinematic_[i]->getActivationState() != ISLAND_SLEEPING)
-            kinematic_[i]->saveKinematicState(timeStep);
+        if (btRigidBody* body = btRigidBody::upcast(kinematic_[i]);
+            body && body->getActivationState() != ISLAND_SLEEPING)
+            body->saveKinematicState(timeStep);
 }
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
@@ -181,11 +424,19 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 }
 
 void DynamicsWorld::updateActivationState(btScalar timeStep) {
-    // A sleeping dynamic body only has its zero velocities set to zero again.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject())
+        if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject()) {
+            // Bullet stops a sleeping body on every step; that only changes something on the
+            // step it fell asleep in, when what is left of its speed must go, or it would drift
+            // on with it when it wakes.
+            if (body->wantsSleeping() &&
+                (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero())) {
+                body->setAngularVelocity(btVector3(0, 0, 0));
+                body->setLinearVelocity(btVector3(0, 0, 0));
+            }
             continue;
+        }
         body->updateDeactivation(timeStep);
         if (body->wantsSleeping()) {
             if (body->isStaticOrKinematicObject()) {

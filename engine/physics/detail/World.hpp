@@ -4,6 +4,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionDispatch/btUnionFind.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
@@ -131,13 +133,16 @@ struct Watch final : TransformObserver {
 // Bullet's world, minus its work on sleeping bodies: a sleeping body has no velocity, so
 // damping and predicting its motion change nothing. The engine also reads each awake body's
 // velocity before the step and writes its pose back after it here, in Bullet's own loops.
-// Bullet's own walks over every object are cut to the objects that can move by themselves:
-// the static ones are asleep, and whoever moves one updates its box.
+// Bullet's own walks over every object are cut to the objects that move: those that move by
+// themselves and the kinematic ones (a kind is seen when an object goes in, or when one that
+// moved by itself stops). A static object's box is updated by whoever moves it. Its islands are
+// Bullet's, numbered and ordered as Bullet numbers them, but only those with a body awake are
+// gathered and solved: a sleeping island costs its share of the union-find and nothing else.
 class DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void addRigidBody(btRigidBody* body) override;
-    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+    void removeCollisionObject(btCollisionObject* object) override;
     void removeRigidBody(btRigidBody* body) override;
     void updateAabbs() override;
     // Called for each awake dynamic body before the step and after it (and once more when it
@@ -150,10 +155,33 @@ protected:
     void predictUnconstraintMotion(btScalar timeStep) override;
     void updateActivationState(btScalar timeStep) override;
     void synchronizeMotionStates() override;
+    void calculateSimulationIslands() override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 private:
-    // Kinematic bodies, which Bullet keeps out of its moving bodies as they have no mass.
-    btAlignedObjectArray<btRigidBody*> kinematic_;
+    void Relist();
+    void RelistIfMoved();
+    void Solve(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+               int numManifolds, btContactSolverInfo& info);
+    void SolveBatch(btContactSolverInfo& info);
+
+    // Kinematic objects, moved by their owners; the other static ones' boxes are updated by
+    // whoever moves them.
+    btAlignedObjectArray<btCollisionObject*> kinematic_;
+    // This step's islands are Bullet's own pass (joints, speculative contacts or islands not
+    // split are left to it).
+    bool stock_ = false;
+    // The objects that move by themselves in the world's order: Bullet's island numbering.
+    btAlignedObjectArray<btCollisionObject*> dynamic_;
+    uint64_t layoutChanges_ = 1;  // objects added or removed
+    uint64_t layoutSeen_ = 0;
+    btUnionFind islands_;
+    btAlignedObjectArray<int> islandWanted_;           // per island: has a body awake
+    btAlignedObjectArray<btCollisionObject*> wanted_;  // bodies of those islands, by island
+    btAlignedObjectArray<int> wantedIsland_;
+    btAlignedObjectArray<btPersistentManifold*> manifolds_;
+    btAlignedObjectArray<btCollisionObject*> batchBodies_;
+    btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
 };
 
 // Pair key to its place in the pair list, in one flat table: a pair that starts or ends costs
