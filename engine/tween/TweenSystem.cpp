@@ -41,6 +41,28 @@ TweenWorld::Record* TweenWorld::Get(uint32_t index, uint32_t gen) {
 }
 
 uint32_t TweenWorld::Allocate(Kind kind) {
+    if (records_.empty()) {
+        // The first tween makes room for as many as a busy moment of play runs at once (a
+        // handful of pickups flying to the bag, each with its own sequence), so that later
+        // ones find their records, and sequences room for their children, made already.
+        constexpr uint32_t kFirstTweeners = 160;
+        constexpr uint32_t kFirstSequences = 32;
+        constexpr size_t kFirstChildren = 8;
+        constexpr uint32_t kFirst = kFirstTweeners + kFirstSequences;
+        records_.reserve(kFirst);
+        roots_.reserve(2 * kFirst);
+        free_.reserve(kFirst);
+        freeSequences_.reserve(kFirst);
+        pendingFree_.reserve(kFirst);
+        for (uint32_t i = 0; i < kFirst; ++i)
+            records_.push_back(std::make_unique<Record>());
+        for (uint32_t i = kFirst; i-- > kFirstTweeners;) {
+            records_[i]->children.reserve(kFirstChildren);
+            freeSequences_.push_back(i);
+        }
+        for (uint32_t i = kFirstTweeners; i-- > 0;)
+            free_.push_back(i);
+    }
     // A sequence takes a record that was a sequence, so it finds room for its children.
     std::vector<uint32_t>& same = kind == Kind::Sequence ? freeSequences_ : free_;
     std::vector<uint32_t>& other = kind == Kind::Sequence ? free_ : freeSequences_;
@@ -55,8 +77,8 @@ uint32_t TweenWorld::Allocate(Kind kind) {
         index = static_cast<uint32_t>(records_.size());
         records_.push_back(std::make_unique<Record>());
         // The lists of indices have room for every record, so freeing one never allocates.
-        if (roots_.capacity() < records_.capacity()) {
-            roots_.reserve(records_.capacity());
+        if (roots_.capacity() < 2 * records_.capacity()) {
+            roots_.reserve(2 * records_.capacity());
             free_.reserve(records_.capacity());
             freeSequences_.reserve(records_.capacity());
             pendingFree_.reserve(records_.capacity());

@@ -46,6 +46,33 @@ TEST_F(SequenceTest, AppendRunsAfterEverythingSoFarAndJoinWithTheLastAppended) {
     EXPECT_FALSE(seq.IsActive());
 }
 
+TEST_F(SequenceTest, ASequenceMadeWhereOthersEndedHasOnlyItsOwnChildren) {
+    // Many sequences killed, completed and made again, so later ones take over the places of
+    // earlier ones (with the room their children had): none plays another's children or
+    // callbacks, and a dead handle reaches nothing.
+    Transform* t = Make("piece")->transform();
+    std::vector<Sequence> old;
+    for (int i = 0; i < 40; ++i) {
+        Sequence s = NewSequence();
+        s.Append(DOLocalMoveX(t, 100.0f, 0.1f))
+            .Join(DOLocalMoveY(t, 100.0f, 0.1f))
+            .AppendCallback(Note("old " + std::to_string(i)));
+        if (i % 2 == 0)
+            s.Kill();
+        old.push_back(s);
+    }
+    Step(1, 0.2f);  // the odd ones complete
+    log.clear();
+    t->SetLocalPosition(Vector3::zero());
+    Sequence fresh = NewSequence();
+    fresh.Append(DOLocalMoveZ(t, 1.0f, 0.2f).SetEase(Ease::Linear)).AppendCallback(Note("fresh"));
+    for (Sequence& s : old)
+        s.Kill(true);
+    Step(3, 0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"fresh"}));
+    EXPECT_EQ(t->localPosition(), Vector3(0, 0, 1));
+}
+
 TEST_F(SequenceTest, CallbacksRunInTimelineOrderEvenWithinOneLongFrame) {
     Transform* t = Make("piece")->transform();
     Sequence seq = NewSequence();
