@@ -10,6 +10,7 @@
 #include "engine/core/math/Quaternion.hpp"
 #include "engine/core/math/Vector3.hpp"
 #include "engine/tween/Ease.hpp"
+#include "engine/tween/TweenCallback.hpp"
 
 namespace engine {
 class Transform;
@@ -27,8 +28,6 @@ enum class UpdateType {
     Normal,  // advanced in the engine's tween phase
     Manual,  // advanced only by ManualUpdate
 };
-
-using TweenCallback = std::function<void()>;
 
 class TweenWorld;
 
