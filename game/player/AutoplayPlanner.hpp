@@ -21,6 +21,7 @@ struct AutoplayObstacle {
     Kind kind = Kind::Axe;
     float xMin = 0.0f;
     float xMax = 0.0f;
+    // A tree's box starts where the chopper first reaches it, since a swing at it starts there.
     float zMin = 0.0f;
     float zMax = 0.0f;
     // Pieces still on a tree.
@@ -51,7 +52,7 @@ struct AutoplaySettings {
     float maxX = 1.5f;
     // How many lanes the character can cross in one step.
     int laneChangePerStep = 1;
-    // The plan's lane this many steps ahead is the one steered for.
+    // The plan's `targetX` is its lane this many steps ahead.
     int aimSteps = 2;
     // Half the width the character sweeps as it runs (body and chopping reach).
     float halfWidth = 0.45f;
@@ -73,8 +74,8 @@ struct AutoplaySettings {
     int finishNeed = 0;
 };
 
-// Chooses a line along the track: the lane to head for now so that the axes carried cover every
-// tree the line runs into, the wood covers the water, and as much as possible is carried to the
+// Chooses a line along the track, to steer along, so that the axes carried cover every tree the
+// line runs into, the wood covers the water, and as much as possible is carried to the
 // finish. It plans over steps of the track ahead, each step in one lane, keeping for every lane
 // only the loads that no other load beats on both axes and wood.
 class AutoplayPlanner {
