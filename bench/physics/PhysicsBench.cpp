@@ -190,7 +190,7 @@ struct BareContact {
 
 struct BareWorld {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    engine::physics_detail::Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     engine::physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

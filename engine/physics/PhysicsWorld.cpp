@@ -123,6 +123,25 @@ void Watch::OnTransformChanged(Transform&) {
     world->moved.push_back(this);
 }
 
+void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
+                                           const btDispatcherInfo& info, btDispatcher* dispatcher) {
+    // Bullet's own pass where it does more than this: pairs in a sorted order, a pair cache
+    // that removes pairs as it goes, or a near callback of one's own.
+    if (info.m_deterministicOverlappingPairs || pairs->hasDeferredRemoval() ||
+        getNearCallback() != &btCollisionDispatcher::defaultNearCallback) {
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        return;
+    }
+    btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+    for (int i = 0; i < array.size(); ++i) {
+        btBroadphasePair& pair = array[i];
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (a->isActive() || b->isActive())
+            defaultNearCallback(pair, *this, info);
+    }
+}
+
 void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
     btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
     ++layoutChanges_;
@@ -426,17 +445,9 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 void DynamicsWorld::updateActivationState(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject()) {
-            // Bullet stops a sleeping body on every step; that only changes something on the
-            // step it fell asleep in, when what is left of its speed must go, or it would drift
-            // on with it when it wakes.
-            if (body->wantsSleeping() &&
-                (!body->getLinearVelocity().isZero() || !body->getAngularVelocity().isZero())) {
-                body->setAngularVelocity(btVector3(0, 0, 0));
-                body->setLinearVelocity(btVector3(0, 0, 0));
-            }
+        // A sleeping body is stopped once, on the step it falls asleep (see below).
+        if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject())
             continue;
-        }
         body->updateDeactivation(timeStep);
         if (body->wantsSleeping()) {
             if (body->isStaticOrKinematicObject()) {
@@ -456,19 +467,24 @@ void DynamicsWorld::updateActivationState(btScalar timeStep) {
 }
 
 void DynamicsWorld::synchronizeMotionStates() {
-    if (!afterStep)
-        return;
     // The second user index remembers whether the body was awake after the last step, so
-    // that the step it falls asleep in is still written.
+    // that the step it falls asleep in is still seen.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body->isKinematicObject())
             continue;
         const bool active = body->isActive();
-        if (active || body->getUserIndex2() != 0) {
-            body->setUserIndex2(active ? 1 : 0);
-            afterStep(*body);
+        if (!active && body->getUserIndex2() == 0)
+            continue;
+        body->setUserIndex2(active ? 1 : 0);
+        // Bullet stops a sleeping body on every step; only the first time changes anything:
+        // what is left of its speed goes, or it would drift on with it when it wakes.
+        if (!active && body->getActivationState() == ISLAND_SLEEPING && body->wantsSleeping()) {
+            body->setAngularVelocity(btVector3(0, 0, 0));
+            body->setLinearVelocity(btVector3(0, 0, 0));
         }
+        if (afterStep)
+            afterStep(*body);
     }
 }
 

@@ -133,6 +133,15 @@ struct Watch final : TransformObserver {
 // Bullet's world, minus its work on sleeping bodies: a sleeping body has no velocity, so
 // damping and predicting its motion change nothing. The engine also reads each awake body's
 // velocity before the step and writes its pose back after it here, in Bullet's own loops.
+// Bullet's pass over the broadphase pairs, minus the pairs of two sleeping objects, which
+// Bullet would only look at to leave them alone.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
+};
+
 // Bullet's own walks over every object are cut to the objects that move: those that move by
 // themselves and the kinematic ones (a kind is seen when an object goes in, or when one that
 // moved by itself stops). A static object's box is updated by whoever moves it. Its islands are
@@ -287,7 +296,7 @@ struct PhysicsWorld::Impl {
     Engine* engine = nullptr;
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    physics_detail::Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

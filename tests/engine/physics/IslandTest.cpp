@@ -8,14 +8,14 @@
 namespace engine::testing {
 namespace {
 
-// The world's islands skip what sleeps but must solve exactly what Bullet's own do: the same
-// scene is played in both, with stacks falling asleep, a kinematic body sweeping through one,
+// The world's islands and pair pass skip what sleeps but must do exactly what Bullet's own do: the
+// same scene is played in both, with stacks falling asleep, a kinematic body sweeping through one,
 // bodies taken out and put in, and one made static where it lies; every pose and sleep state
 // must match bit for bit.
-template <class World>
+template <class World, class Pairs>
 struct Scene {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Pairs dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &config};
@@ -79,8 +79,9 @@ TEST(IslandTest, TheIslandsSolveExactlyWhatBulletsOwnDo) {
     for (const Case c : {Case{false, 128}, Case{true, 128}, Case{false, 1}, Case{true, 1}}) {
         SCOPED_TRACE(::testing::Message()
                      << "deterministic " << c.deterministic << ", batch " << c.batch);
-        Scene<physics_detail::DynamicsWorld> ours(c.deterministic, c.batch);
-        Scene<btDiscreteDynamicsWorld> bullet(c.deterministic, c.batch);
+        Scene<physics_detail::DynamicsWorld, physics_detail::Dispatcher> ours(c.deterministic,
+                                                                              c.batch);
+        Scene<btDiscreteDynamicsWorld, btCollisionDispatcher> bullet(c.deterministic, c.batch);
         int slept = 0;
         for (int step = 0; step < 600; ++step) {
             ours.Step(step);
