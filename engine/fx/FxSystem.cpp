@@ -24,8 +24,10 @@ void Erase(std::vector<T*>& v, T* item) {
 }  // namespace
 
 void FxSystem::OnAnimation(float dt) {
+    // A stopped system with nothing alive has nothing to age or emit.
     for (ParticleSystem* p : particles_)
-        p->Simulate(dt);
+        if (!p->isStopped())
+            p->Simulate(dt);
     for (TrailRenderer* t : trails_)
         t->Simulate(dt);
 }
