@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 #include "bench/support/AllocationCounter.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/Animator.hpp"
@@ -148,27 +151,97 @@ void BM_EffectsPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectsPhase);
 
-// The same bones written by a bare loop: two layers of keys sampled per bone (slerp between two
-// keys and a blend), then the transform writes. The ratio to BM_AnimationPhase is the
-// controller's overhead (state machines, events, rest poses).
+// The animators' work written by hand, no more: the run layer's keys on the legs and arms
+// (one slerp between the keys either side, smoothed) and the hips' height; the chop layer's
+// keys over the spine and right arm (linear), which its weight of 1 takes as they are, without
+// a blend; then every bone's rotation and position written, the rest pose for what no key
+// moves. The ratio to BM_AnimationPhase is the controller's overhead (state machines, events,
+// finding the keys, rest poses).
+namespace bare {
+
+struct Key {
+    float time;
+    Quaternion rotation;
+};
+
+Quaternion Sample(const std::vector<Key>& keys, float time, bool smooth) {
+    size_t i = 1;
+    while (i + 1 < keys.size() && keys[i].time < time)
+        ++i;
+    const Key& a = keys[i - 1];
+    const Key& b = keys[i];
+    float u = std::clamp((time - a.time) / (b.time - a.time), 0.0f, 1.0f);
+    if (smooth)
+        u = u * u * (3.0f - 2.0f * u);
+    return Quaternion::Slerp(a.rotation, b.rotation, u);
+}
+
+std::vector<Key> Keys(std::initializer_list<std::pair<float, Vector3>> keys) {
+    std::vector<Key> out;
+    for (const auto& [t, euler] : keys)
+        out.push_back({t, Quaternion::Euler(euler)});
+    return out;
+}
+
+struct Rig {
+    Transform* hips;
+    Transform* spine;
+    Transform* armL;
+    Transform* armR;
+    Transform* legL;
+    Transform* legR;
+};
+
+}  // namespace bare
+
 void BM_BareLoopSameBones(benchmark::State& state) {
+    using namespace bare;
     Scene& s = TheScene();
-    std::vector<Transform*> bones;
-    for (Animator* a : s.animators)
-        for (const char* path :
-             {"Hips", "Hips/Spine", "Hips/Spine/ArmL", "Hips/Spine/ArmR", "Hips/LegL", "Hips/LegR"})
-            bones.push_back(a->transform()->Find(path));
-    const Quaternion k0 = Quaternion::Euler(-35, 0, 0), k1 = Quaternion::Euler(35, 0, 0);
-    const Quaternion c0 = Quaternion::Euler(-30, 0, 6), c1 = Quaternion::Euler(-125, 0, 30);
+    std::vector<Rig> rigs;
+    for (Animator* a : s.animators) {
+        Transform* r = a->transform();
+        rigs.push_back({r->Find("Hips"), r->Find("Hips/Spine"), r->Find("Hips/Spine/ArmL"),
+                        r->Find("Hips/Spine/ArmR"), r->Find("Hips/LegL"), r->Find("Hips/LegR")});
+    }
+    const auto legL = Keys({{0, {-35, 0, 0}}, {0.3f, {35, 0, 0}}, {0.6f, {-35, 0, 0}}});
+    const auto legR = Keys({{0, {35, 0, 0}}, {0.3f, {-35, 0, 0}}, {0.6f, {35, 0, 0}}});
+    const auto armL = Keys({{0, {30, 0, 0}}, {0.3f, {-30, 0, 0}}, {0.6f, {30, 0, 0}}});
+    const auto armR = Keys({{0, {-30, 0, 0}}, {0.3f, {30, 0, 0}}, {0.6f, {-30, 0, 0}}});
+    const auto chopSpine =
+        Keys({{0, {8, 0, 0}}, {0.18f, {-8, 55, 0}}, {0.3f, {14, -15, 0}}, {0.6f, {8, 0, 0}}});
+    const auto chopArm =
+        Keys({{0, {-30, 0, 6}}, {0.18f, {-125, 0, 30}}, {0.3f, {-80, 0, 0}}, {0.6f, {-20, 0, 6}}});
+    const float heights[] = {0.78f, 0.86f, 0.78f, 0.86f, 0.78f};
+    const Vector3 zero = Vector3::zero();
     float t = 0.0f;
     for (auto _ : state) {
         t = std::fmod(t + kDt, 0.6f);
-        const float u = t / 0.6f;
-        for (Transform* b : bones) {
-            const Quaternion base = Quaternion::Slerp(k0, k1, u * u * (3 - 2 * u));
-            const Quaternion top = Quaternion::Slerp(c0, c1, u);
-            b->SetLocalRotation(Quaternion::Slerp(base, top, 1.0f));
-            b->SetLocalPosition(Vector3::Lerp({0, 0.78f, 0}, {0, 0.86f, 0}, u));
+        for (const Rig& r : rigs) {
+            const int segment = std::min(3, static_cast<int>(t / 0.15f));
+            float u = (t - 0.15f * static_cast<float>(segment)) / 0.15f;
+            u = u * u * (3.0f - 2.0f * u);
+            const Vector3 hips(0, heights[segment] + (heights[segment + 1] - heights[segment]) * u,
+                               0);
+            const Quaternion legLNow = Sample(legL, t, true);
+            const Quaternion legRNow = Sample(legR, t, true);
+            const Quaternion armLNow = Sample(armL, t, true);
+            // The run layer's, then covered by the chop layer's.
+            Quaternion covered = Sample(armR, t, true);
+            benchmark::DoNotOptimize(covered);
+            const Quaternion spineNow = Sample(chopSpine, t, false);
+            const Quaternion armRNow = Sample(chopArm, t, false);
+            r.hips->SetLocalRotation(Quaternion::identity());
+            r.hips->SetLocalPosition(hips);
+            r.spine->SetLocalRotation(spineNow);
+            r.spine->SetLocalPosition(zero);
+            r.armL->SetLocalRotation(armLNow);
+            r.armL->SetLocalPosition(zero);
+            r.armR->SetLocalRotation(armRNow);
+            r.armR->SetLocalPosition(zero);
+            r.legL->SetLocalRotation(legLNow);
+            r.legL->SetLocalPosition(zero);
+            r.legR->SetLocalRotation(legRNow);
+            r.legR->SetLocalPosition(zero);
         }
         benchmark::ClobberMemory();
     }

@@ -6,8 +6,9 @@ class Engine;
 
 namespace bench {
 
-// Heap allocations made through operator new since the program started. A program that links
-// the counter replaces the global operator new and delete with counting ones.
+// Heap allocations since the program started, whoever made them: a program that links the
+// counter replaces malloc, calloc, realloc and the aligned forms (which operator new and
+// Bullet's allocator go through) with counting ones.
 long long AllocationCount();
 
 // Prints the closing line scripts read, `allocations per frame: N (total T over F frames)`, with
