@@ -112,6 +112,56 @@ TEST_F(ShippedLevelsTest, ALongAutoplayRunGoesPastTheLastLevelWithoutALoss) {
     EXPECT_GT(highest, LevelCount());
 }
 
+// A chop throws its pieces to both sides of the tree; the shipped wood piece must not fly so far
+// that the character's wood collector misses the ones thrown from a tree it runs into, at its
+// middle or near its edge. Three pieces a chop from three pieces: nine wood.
+TEST_F(ShippedLevelsTest, EveryPieceAChopThrowsFromATreeInTheWayReachesTheBag) {
+    ASSERT_FALSE(content_.empty()) << "BRIDGEWOOD_CONTENT names the shipped content folder";
+    const fs::path copy = tmp_.path() / "content";
+    fs::copy(content_, copy, fs::copy_options::recursive);
+    std::ofstream(copy / "data" / "trees" / "FixedOak.json") << R"({"assets": [
+  {"type": "TreeData", "name": "TreeFixedOak", "woodCountRange": {"min": 3, "max": 3.5},
+   "bushData": {"Material": "asset:BushGreen"}, "value": 7}]})";
+    const fs::path script = tmp_.path() / "hold.txt";
+    std::ofstream(script) << "1.0 down 0.5 0.7\n";
+    for (float treeX : {0.0f, -0.6f, 0.6f}) {
+        SCOPED_TRACE("tree at x " + std::to_string(treeX));
+        std::ofstream(copy / "levels" / "Level01.json", std::ios::trunc) << R"({"name": "Level01",
+  "components": [{"type": "LevelEnvironment", "_bonusLevelChunkController": "BonusStretch",
+                  "_finishLine": "FinishLine"}],
+  "children": [
+    {"name": "Ground", "tag": "Ground", "layer": "Ground",
+     "transform": {"position": [0, -3, 30], "scale": [6, 6, 80]},
+     "components": [{"type": "BoxCollider"}]},
+    {"instance": "AxePickup", "name": "Axe1", "transform": {"position": [0, 0, 6]}},
+    {"instance": "AxePickup", "name": "Axe2", "transform": {"position": [0, 0, 8]}},
+    {"instance": "AxePickup", "name": "Axe3", "transform": {"position": [0, 0, 10]}},
+    {"instance": "Tree", "name": "Oak", "transform": {"position": [)" << treeX
+                                                                         << R"(, 0, 20]},
+     "overrides": {":TreeController": {"_treeData": "asset:TreeFixedOak"}}},
+    {"name": "FinishLine", "transform": {"position": [0, 0.01, 66]},
+     "components": [
+       {"type": "BoxCollider", "isTrigger": true, "size": [6, 4, 0.5], "center": [0, 2, 0]},
+       {"type": "FinishLineController", "_levelEnvironment": ":LevelEnvironment",
+        "_collider": "FinishLine:BoxCollider"}]},
+    {"name": "BonusStretch", "transform": {"position": [0, 0, 70]},
+     "components": [{"type": "BonusLevelChunkController",
+                     "_multipliers": ["BonusStretch/Gates/Gate1:MultiplierController"]}],
+     "children": [
+       {"name": "Water", "layer": "Water",
+        "components": [
+          {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 20], "size": [8, 18, 40]},
+          {"type": "WaterHoleController"}]},
+       {"name": "Gates", "transform": {"position": [0, 1.8, 0]}, "children": [
+         {"instance": "MultiplierGate", "name": "Gate1", "transform": {"position": [0, 6, 5]}}]}]}]})";
+        const host_testing::Result r = Run(
+            "--headless --frames 600 --input script " + Quote(script) + " --content " +
+            Quote(copy) + " --data-dir " + Quote(tmp_.path() / ("bag" + std::to_string(runs_++))));
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find(" wood=9 axes=1"), std::string::npos) << r.out;
+    }
+}
+
 // Out of wood over water too wide for the hop, the character falls against the far bank while it
 // is still driven forward; it must slide down and sink, so the level is lost, not left hanging.
 TEST_F(ShippedLevelsTest, AFallIntoAWideHoleSinksInsteadOfHangingOnTheFarBank) {
