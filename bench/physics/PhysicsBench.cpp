@@ -191,7 +191,8 @@ struct BareContact {
 struct BareWorld {
     btDefaultCollisionConfiguration config;
     engine::physics_detail::Dispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    engine::physics_detail::PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     engine::physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     BareFilter filter;

@@ -123,6 +123,75 @@ void Watch::OnTransformChanged(Transform&) {
     world->moved.push_back(this);
 }
 
+std::vector<btBroadphaseProxy*>& PairCache::Others(const btBroadphaseProxy* proxy) {
+    const auto id = static_cast<size_t>(std::max(proxy->m_uniqueId, 0));
+    if (id >= others_.size())
+        others_.resize(std::max(id + 1, others_.size() * 2));
+    return others_[id];
+}
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
+                                                btBroadphaseProxy* proxy1) {
+    if (btBroadphasePair* known = findPair(proxy0, proxy1))
+        return known;
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    if (pair) {
+        Others(proxy0).push_back(proxy1);
+        Others(proxy1).push_back(proxy0);
+    }
+    return pair;
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                       btDispatcher* dispatcher) {
+    if (findPair(proxy0, proxy1)) {
+        for (auto [self, other] : {std::pair{proxy0, proxy1}, std::pair{proxy1, proxy0}}) {
+            auto& list = Others(self);
+            auto it = std::find(list.begin(), list.end(), other);
+            if (it != list.end()) {
+                *it = list.back();
+                list.pop_back();
+            }
+        }
+    }
+    return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+}
+
+void PairCache::PlacesOf(btBroadphaseProxy* proxy) {
+    places_.clear();
+    const btBroadphasePair* first = getOverlappingPairArrayPtr();
+    for (btBroadphaseProxy* other : Others(proxy))
+        if (const btBroadphasePair* pair = findPair(proxy, other))
+            places_.push_back(static_cast<int>(pair - first));
+    std::sort(places_.begin(), places_.end());
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                      btDispatcher* dispatcher) {
+    // Bullet walks the array from the front, removing each pair of the proxy by moving the
+    // last pair into its place, and looks at that place again.
+    PlacesOf(proxy);
+    while (!places_.empty()) {
+        const int at = places_.front();
+        const int last = getNumOverlappingPairs() - 1;
+        btBroadphasePair& pair = getOverlappingPairArray()[at];
+        removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
+        places_.erase(places_.begin());
+        auto moved = std::find(places_.begin(), places_.end(), last);
+        if (last != at && moved != places_.end()) {
+            places_.erase(moved);
+            places_.insert(places_.begin(), at);
+        }
+    }
+    Others(proxy).clear();
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    PlacesOf(proxy);
+    for (int at : places_)
+        cleanOverlappingPair(getOverlappingPairArray()[at], dispatcher);
+}
+
 void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
                                            const btDispatcherInfo& info, btDispatcher* dispatcher) {
     // Bullet's own pass where it does more than this: pairs in a sorted order, a pair cache

@@ -133,6 +133,27 @@ struct Watch final : TransformObserver {
 // Bullet's world, minus its work on sleeping bodies: a sleeping body has no velocity, so
 // damping and predicting its motion change nothing. The engine also reads each awake body's
 // velocity before the step and writes its pose back after it here, in Bullet's own loops.
+// Bullet's pair table, which also keeps each object's pairs: taking an object out removes and
+// cleans its own pairs instead of passing over every pair twice, in the order those passes
+// would have, so that what follows is as it would have been.
+class PairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0,
+                                         btBroadphaseProxy* proxy1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                               btDispatcher* dispatcher) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+
+private:
+    std::vector<btBroadphaseProxy*>& Others(const btBroadphaseProxy* proxy);
+    // The places in the pair array of a proxy's pairs, lowest first.
+    void PlacesOf(btBroadphaseProxy* proxy);
+    std::vector<std::vector<btBroadphaseProxy*>> others_;  // by the proxy's unique id
+    std::vector<int> places_;
+};
+
 // Bullet's pass over the broadphase pairs, minus the pairs of two sleeping objects, which
 // Bullet would only look at to leave them alone.
 class Dispatcher : public btCollisionDispatcher {
@@ -297,7 +318,8 @@ struct PhysicsWorld::Impl {
 
     btDefaultCollisionConfiguration config;
     physics_detail::Dispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    physics_detail::PairCache pairCache;
+    btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;

@@ -10,13 +10,15 @@ namespace {
 
 // The world's islands and pair pass skip what sleeps but must do exactly what Bullet's own do: the
 // same scene is played in both, with stacks falling asleep, a kinematic body sweeping through one,
-// bodies taken out and put in, and one made static where it lies; every pose and sleep state
+// bodies taken out (the floor last, with a pair under every stack) and put in, and one made
+// static where it lies; every pose and sleep state
 // must match bit for bit.
-template <class World, class Pairs>
+template <class World, class Pairs, class Table>
 struct Scene {
     btDefaultCollisionConfiguration config;
     Pairs dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    Table table;
+    btDbvtBroadphase broadphase{&table};
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &config};
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
@@ -63,6 +65,8 @@ struct Scene {
             world.removeRigidBody(bodies[2].get());  // out of the first stack
         if (step == 350)
             Add(&box, 1, btVector3(6.2f, 6, 0.1f));  // dropped on the last stack
+        if (step == 500)
+            world.removeRigidBody(bodies[0].get());  // the floor, under everything
         if (step == 420) {
             // The first stack's top made static where it lies, without leaving the world.
             bodies[4]->setMassProps(0, btVector3(0, 0, 0));
@@ -79,9 +83,10 @@ TEST(IslandTest, TheIslandsSolveExactlyWhatBulletsOwnDo) {
     for (const Case c : {Case{false, 128}, Case{true, 128}, Case{false, 1}, Case{true, 1}}) {
         SCOPED_TRACE(::testing::Message()
                      << "deterministic " << c.deterministic << ", batch " << c.batch);
-        Scene<physics_detail::DynamicsWorld, physics_detail::Dispatcher> ours(c.deterministic,
-                                                                              c.batch);
-        Scene<btDiscreteDynamicsWorld, btCollisionDispatcher> bullet(c.deterministic, c.batch);
+        Scene<physics_detail::DynamicsWorld, physics_detail::Dispatcher, physics_detail::PairCache>
+            ours(c.deterministic, c.batch);
+        Scene<btDiscreteDynamicsWorld, btCollisionDispatcher, btHashedOverlappingPairCache> bullet(
+            c.deterministic, c.batch);
         int slept = 0;
         for (int step = 0; step < 600; ++step) {
             ours.Step(step);
