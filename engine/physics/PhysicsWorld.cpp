@@ -136,6 +136,7 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
         return known;
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
     if (pair) {
+        ++changes_;
         Others(proxy0).push_back(proxy1);
         Others(proxy1).push_back(proxy0);
     }
@@ -145,6 +146,7 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
 void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
                                        btDispatcher* dispatcher) {
     if (findPair(proxy0, proxy1)) {
+        ++changes_;
         for (auto [self, other] : {std::pair{proxy0, proxy1}, std::pair{proxy1, proxy0}}) {
             auto& list = Others(self);
             auto it = std::find(list.begin(), list.end(), other);
@@ -258,6 +260,7 @@ struct ByIslandThenObjects {
 }  // namespace
 
 void DynamicsWorld::Relist() {
+    ++relists_;
     dynamic_.resize(0);
     kinematic_.resize(0);
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -293,18 +296,22 @@ void DynamicsWorld::calculateSimulationIslands() {
         layoutSeen_ = 0;
         return;
     }
+    for (int i = 0; i < kinematic_.size(); ++i)
+        kinematic_[i]->setCompanionId(-2);
+    // The unions come from the pairs alone: with the same pairs in the same order and the same
+    // objects, the islands are those of the last step (their numbers are still on the objects).
+    if (!pairTable_)
+        pairTable_ = dynamic_cast<const PairCache*>(getPairCache());
+    const uint64_t pairChanges = pairTable_ ? pairTable_->changes() : ~uint64_t{0};
+    if (pairTable_ && unionRelists_ == relists_ && unionPairs_ == pairChanges)
+        return;
     bool relist = false;
     for (;;) {
         if (relist)
             Relist();
         const int n = dynamic_.size();
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i)
             dynamic_[i]->setIslandTag(i);
-            dynamic_[i]->setCompanionId(-1);
-            dynamic_[i]->setHitFraction(1);
-        }
-        for (int i = 0; i < kinematic_.size(); ++i)
-            kinematic_[i]->setCompanionId(-2);
         islands_.reset(n);
         // Bullet's unions: every pair of two objects that move by themselves.
         btOverlappingPairCache* cache = getPairCache();
@@ -330,8 +337,24 @@ void DynamicsWorld::calculateSimulationIslands() {
             relist = true;
             continue;
         }
+        // Each island's bodies in the world's order, by island.
+        islandFirst_.assign(static_cast<size_t>(n) + 1, 0);
+        for (int i = 0; i < n; ++i) {
+            const int id = islands_.find(i);
+            dynamic_[i]->setIslandTag(id);
+            ++islandFirst_[static_cast<size_t>(id) + 1];
+        }
+        for (int id = 0; id < n; ++id)
+            islandFirst_[static_cast<size_t>(id) + 1] += islandFirst_[static_cast<size_t>(id)];
+        members_.resize(static_cast<size_t>(n));
+        placed_.assign(islandFirst_.begin(), islandFirst_.end() - 1);
         for (int i = 0; i < n; ++i)
-            dynamic_[i]->setIslandTag(islands_.find(i));
+            members_[static_cast<size_t>(
+                placed_[static_cast<size_t>(dynamic_[i]->getIslandTag())]++)] = i;
+        if (islandSeen_.size() != static_cast<size_t>(n))
+            islandSeen_.assign(static_cast<size_t>(n), 0);
+        unionRelists_ = relists_;
+        unionPairs_ = pairChanges;
         return;
     }
 }
@@ -346,26 +369,32 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 
     // The islands with a body that is not asleep, and their bodies by island.
     const int n = dynamic_.size();
-    islandWanted_.resize(n);
-    for (int i = 0; i < n; ++i)
-        islandWanted_[i] = 0;
+    if (++islandStamp_ == 0) {
+        std::fill(islandSeen_.begin(), islandSeen_.end(), 0);
+        islandStamp_ = 1;
+    }
+    wantedIslands_.clear();
+    auto want = [this](int id) {
+        if (islandSeen_[static_cast<size_t>(id)] == islandStamp_)
+            return false;
+        islandSeen_[static_cast<size_t>(id)] = islandStamp_;
+        wantedIslands_.push_back(id);
+        return true;
+    };
     for (int i = 0; i < n; ++i)
         if (dynamic_[i]->getActivationState() != ISLAND_SLEEPING)
-            islandWanted_[dynamic_[i]->getIslandTag()] = 1;
-    auto gather = [this, n] {
+            want(dynamic_[i]->getIslandTag());
+    auto gather = [this] {
+        std::sort(wantedIslands_.begin(), wantedIslands_.end());
         wanted_.resize(0);
-        wantedIsland_.resize(0);
-        for (int i = 0; i < n; ++i)
-            if (islandWanted_[dynamic_[i]->getIslandTag()])
-                wantedIsland_.push_back(i);
-        // By island, then in the world's order.
-        wantedIsland_.quickSort([this](int a, int b) {
-            const int ia = dynamic_[a]->getIslandTag();
-            const int ib = dynamic_[b]->getIslandTag();
-            return ia != ib ? ia < ib : a < b;
-        });
-        for (int k = 0; k < wantedIsland_.size(); ++k)
-            wanted_.push_back(dynamic_[wantedIsland_[k]]);
+        for (int id : wantedIslands_)
+            for (int k = islandFirst_[static_cast<size_t>(id)];
+                 k < islandFirst_[static_cast<size_t>(id) + 1]; ++k) {
+                btCollisionObject* o = dynamic_[members_[static_cast<size_t>(k)]];
+                o->setCompanionId(-1);
+                o->setHitFraction(1);
+                wanted_.push_back(o);
+            }
     };
     gather();
 
@@ -392,13 +421,11 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     // The contacts with a side awake; a kinematic body wakes what it touches.
     const bool deterministic = getDispatchInfo().m_deterministicOverlappingPairs;
     bool woken = false;
-    auto wake = [this, &woken](const btCollisionObject* o) {
+    auto wake = [&woken, &want](const btCollisionObject* o) {
         o->activate();
         const int id = o->getIslandTag();
-        if (id >= 0 && !islandWanted_[id] && o->isActive()) {
-            islandWanted_[id] = 1;
+        if (id >= 0 && o->isActive() && want(id))
             woken = true;
-        }
     };
     manifolds_.resize(0);
     const int numManifolds = dispatcher->getNumManifolds();
@@ -479,7 +506,8 @@ void DynamicsWorld::updateAabbs() {
         btDiscreteDynamicsWorld::updateAabbs();
         return;
     }
-    RelistIfMoved();
+    if (layoutSeen_ != layoutChanges_)
+        Relist();
     for (int i = 0; i < dynamic_.size(); ++i)
         if (dynamic_[i]->isActive())
             updateSingleAabb(dynamic_[i]);

@@ -145,6 +145,8 @@ public:
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
                                                btDispatcher* dispatcher) override;
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    // Grows whenever a pair starts or ends.
+    uint64_t changes() const { return changes_; }
 
 private:
     std::vector<btBroadphaseProxy*>& Others(const btBroadphaseProxy* proxy);
@@ -152,6 +154,7 @@ private:
     void PlacesOf(btBroadphaseProxy* proxy);
     std::vector<std::vector<btBroadphaseProxy*>> others_;  // by the proxy's unique id
     std::vector<int> places_;
+    uint64_t changes_ = 0;
 };
 
 // Bullet's pass over the broadphase pairs, minus the pairs of two sleeping objects, which
@@ -205,10 +208,20 @@ private:
     btAlignedObjectArray<btCollisionObject*> dynamic_;
     uint64_t layoutChanges_ = 1;  // objects added or removed
     uint64_t layoutSeen_ = 0;
+    uint64_t relists_ = 0;
     btUnionFind islands_;
-    btAlignedObjectArray<int> islandWanted_;           // per island: has a body awake
-    btAlignedObjectArray<btCollisionObject*> wanted_;  // bodies of those islands, by island
-    btAlignedObjectArray<int> wantedIsland_;
+    // The islands as last found, for the pairs and objects they were found from.
+    const PairCache* pairTable_ = nullptr;
+    uint64_t unionRelists_ = ~uint64_t{0};
+    uint64_t unionPairs_ = ~uint64_t{0};
+    std::vector<int> islandFirst_;  // per island: where its bodies start in members_
+    std::vector<int> members_;      // places in dynamic_, by island
+    std::vector<int> placed_;
+    // This step's islands with a body awake, and their bodies by island.
+    std::vector<uint32_t> islandSeen_;
+    uint32_t islandStamp_ = 0;
+    std::vector<int> wantedIslands_;
+    btAlignedObjectArray<btCollisionObject*> wanted_;
     btAlignedObjectArray<btPersistentManifold*> manifolds_;
     btAlignedObjectArray<btCollisionObject*> batchBodies_;
     btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
