@@ -152,9 +152,17 @@ void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive,
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    CollectInChildren(out, includeInactive, true);
-    return out.empty() ? nullptr : out.front();
+    // The first in the order GetComponentsInChildren lists them, found without a list.
+    if (!includeInactive && !activeInHierarchy_)
+        return nullptr;
+    for (const auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()))
+            return t;
+    for (int i = 0; i < transform_->childCount(); ++i)
+        if (T* t =
+                transform_->GetChild(i)->gameObject()->GetComponentInChildren<T>(includeInactive))
+            return t;
+    return nullptr;
 }
 
 template <class T>

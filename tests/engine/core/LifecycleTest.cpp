@@ -334,3 +334,28 @@ TEST_F(LifecycleTest, PendingStartsRunInCreationOrderWhateverTheWakeOrder) {
     Step();
     EXPECT_EQ(Only(".Start"), (Strings{"F.Start", "G.Start"}));
 }
+
+TEST_F(LifecycleTest, TheFirstComponentInChildrenIsTheFirstOfTheListInChildren) {
+    // A tree with the component at several depths, under an inactive branch too.
+    GameObject* root = Make("root");
+    GameObject* left = Make("left", root->transform());
+    GameObject* deep = Make("deep", left->transform());
+    GameObject* off = Make("off", root->transform());
+    GameObject* offChild = Make("offChild", off->transform());
+    GameObject* right = Make("right", root->transform());
+    Add(deep, "deep");
+    Add(offChild, "offChild");
+    Add(right, "right");
+    off->SetActive(false);
+    for (GameObject* o : {root, left, deep, off, offChild, right})
+        for (bool includeInactive : {false, true}) {
+            SCOPED_TRACE(o->name() + (includeInactive ? " with inactive" : ""));
+            const std::vector<Recorder*> all =
+                o->GetComponentsInChildren<Recorder>(includeInactive);
+            EXPECT_EQ(o->GetComponentInChildren<Recorder>(includeInactive),
+                      all.empty() ? nullptr : all.front());
+        }
+    EXPECT_EQ(root->GetComponentInChildren<Recorder>()->label, "deep");
+    EXPECT_EQ(off->GetComponentInChildren<Recorder>(), nullptr);
+    EXPECT_EQ(off->GetComponentInChildren<Recorder>(true)->label, "offChild");
+}
