@@ -9,6 +9,12 @@
 
 namespace engine {
 
+RoutineScheduler::RoutineScheduler(Engine& engine) : engine_(engine) {
+    // Room for as many routines as a busy moment runs at once, so the lists rarely grow in play.
+    routines_.reserve(64);
+    spare_.reserve(64);
+}
+
 RoutineScheduler::~RoutineScheduler() {
     StopEverything();
     Sweep();

@@ -19,7 +19,7 @@ class Object;
 // only by the sweep at the end of the frame, never while any routine may be running.
 class RoutineScheduler {
 public:
-    explicit RoutineScheduler(Engine& engine) : engine_(engine) {}
+    explicit RoutineScheduler(Engine& engine);
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
