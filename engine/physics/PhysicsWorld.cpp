@@ -123,11 +123,36 @@ void Watch::OnTransformChanged(Transform&) {
     world->moved.push_back(this);
 }
 
-std::vector<btBroadphaseProxy*>& PairCache::Others(const btBroadphaseProxy* proxy) {
+int& PairCache::Head(const btBroadphaseProxy* proxy) {
     const auto id = static_cast<size_t>(std::max(proxy->m_uniqueId, 0));
-    if (id >= others_.size())
-        others_.resize(std::max(id + 1, others_.size() * 2));
-    return others_[id];
+    if (id >= heads_.size())
+        heads_.resize(std::max(id + 1, heads_.size() * 2), -1);
+    return heads_[id];
+}
+
+void PairCache::Join(btBroadphaseProxy* proxy, btBroadphaseProxy* other) {
+    int k = free_;
+    if (k >= 0) {
+        free_ = links_[static_cast<size_t>(k)].next;
+    } else {
+        k = static_cast<int>(links_.size());
+        links_.push_back({});
+    }
+    int& head = Head(proxy);
+    links_[static_cast<size_t>(k)] = {other, head};
+    head = k;
+}
+
+void PairCache::Part(btBroadphaseProxy* proxy, btBroadphaseProxy* other) {
+    int* at = &Head(proxy);
+    while (*at >= 0 && links_[static_cast<size_t>(*at)].other != other)
+        at = &links_[static_cast<size_t>(*at)].next;
+    if (*at < 0)
+        return;
+    const int k = *at;
+    *at = links_[static_cast<size_t>(k)].next;
+    links_[static_cast<size_t>(k)].next = free_;
+    free_ = k;
 }
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
@@ -137,8 +162,8 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
     if (pair) {
         ++changes_;
-        Others(proxy0).push_back(proxy1);
-        Others(proxy1).push_back(proxy0);
+        Join(proxy0, proxy1);
+        Join(proxy1, proxy0);
     }
     return pair;
 }
@@ -147,14 +172,8 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphasePr
                                        btDispatcher* dispatcher) {
     if (findPair(proxy0, proxy1)) {
         ++changes_;
-        for (auto [self, other] : {std::pair{proxy0, proxy1}, std::pair{proxy1, proxy0}}) {
-            auto& list = Others(self);
-            auto it = std::find(list.begin(), list.end(), other);
-            if (it != list.end()) {
-                *it = list.back();
-                list.pop_back();
-            }
-        }
+        Part(proxy0, proxy1);
+        Part(proxy1, proxy0);
     }
     return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
 }
@@ -162,8 +181,8 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphasePr
 void PairCache::PlacesOf(btBroadphaseProxy* proxy) {
     places_.clear();
     const btBroadphasePair* first = getOverlappingPairArrayPtr();
-    for (btBroadphaseProxy* other : Others(proxy))
-        if (const btBroadphasePair* pair = findPair(proxy, other))
+    for (int k = Head(proxy); k >= 0; k = links_[static_cast<size_t>(k)].next)
+        if (const btBroadphasePair* pair = findPair(proxy, links_[static_cast<size_t>(k)].other))
             places_.push_back(static_cast<int>(pair - first));
     std::sort(places_.begin(), places_.end());
 }
@@ -185,7 +204,6 @@ void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
             places_.insert(places_.begin(), at);
         }
     }
-    Others(proxy).clear();
 }
 
 void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
@@ -229,6 +247,13 @@ void DynamicsWorld::removeRigidBody(btRigidBody* body) {
 }
 
 namespace {
+
+// Room for n, grown by doubling: filling a list anew then costs no allocation as it grows by one.
+template <class List>
+void Fit(List& list, size_t n) {
+    if (list.capacity() < n)
+        list.reserve(std::max(n, 2 * list.capacity()));
+}
 
 // As Bullet tells a contact's island: by its first object, unless that one has none.
 int IslandOf(const btPersistentManifold* m) {
@@ -338,6 +363,7 @@ void DynamicsWorld::calculateSimulationIslands() {
             continue;
         }
         // Each island's bodies in the world's order, by island.
+        Fit(islandFirst_, static_cast<size_t>(n) + 1);
         islandFirst_.assign(static_cast<size_t>(n) + 1, 0);
         for (int i = 0; i < n; ++i) {
             const int id = islands_.find(i);
@@ -347,12 +373,15 @@ void DynamicsWorld::calculateSimulationIslands() {
         for (int id = 0; id < n; ++id)
             islandFirst_[static_cast<size_t>(id) + 1] += islandFirst_[static_cast<size_t>(id)];
         members_.resize(static_cast<size_t>(n));
+        Fit(placed_, static_cast<size_t>(n));
         placed_.assign(islandFirst_.begin(), islandFirst_.end() - 1);
         for (int i = 0; i < n; ++i)
             members_[static_cast<size_t>(
                 placed_[static_cast<size_t>(dynamic_[i]->getIslandTag())]++)] = i;
-        if (islandSeen_.size() != static_cast<size_t>(n))
+        if (islandSeen_.size() != static_cast<size_t>(n)) {
+            Fit(islandSeen_, static_cast<size_t>(n));
             islandSeen_.assign(static_cast<size_t>(n), 0);
+        }
         unionRelists_ = relists_;
         unionPairs_ = pairChanges;
         return;

@@ -149,10 +149,20 @@ public:
     uint64_t changes() const { return changes_; }
 
 private:
-    std::vector<btBroadphaseProxy*>& Others(const btBroadphaseProxy* proxy);
+    // Each proxy's pairs as a list of links in one pool, so that a pair that starts or ends
+    // costs no heap allocation once the pool has grown to the most pairs seen.
+    struct Link {
+        btBroadphaseProxy* other;
+        int next;
+    };
+    int& Head(const btBroadphaseProxy* proxy);
+    void Join(btBroadphaseProxy* proxy, btBroadphaseProxy* other);
+    void Part(btBroadphaseProxy* proxy, btBroadphaseProxy* other);
     // The places in the pair array of a proxy's pairs, lowest first.
     void PlacesOf(btBroadphaseProxy* proxy);
-    std::vector<std::vector<btBroadphaseProxy*>> others_;  // by the proxy's unique id
+    std::vector<int> heads_;  // by the proxy's unique id; -1 for none
+    std::vector<Link> links_;
+    int free_ = -1;
     std::vector<int> places_;
     uint64_t changes_ = 0;
 };
