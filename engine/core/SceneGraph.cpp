@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "engine/core/Engine.hpp"
@@ -11,6 +12,13 @@
 #include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
+
+namespace {
+// Transform is final, so its exact type says it (and costs less than a cast that fails).
+bool IsTransform(const Object* o) {
+    return typeid(*o) == typeid(Transform);
+}
+}  // namespace
 
 // Parents before children, in child order. The children of an object are taken right after
 // its own call, so a callback may reparent or add children as it goes.
@@ -250,7 +258,7 @@ Asset* SceneGraph::FindAsset(std::string_view name) const {
 }
 
 void SceneGraph::RegisterComponent(Component* c) {
-    if (dynamic_cast<Transform*>(c))
+    if (IsTransform(c))
         return;
     c->creationIndex_ = nextCreationIndex_++;
     // Only behaviours written for the game get the frame calls; the engine's own components
@@ -284,7 +292,7 @@ void SceneGraph::WakeTree(GameObject* root) {
         // Index loop: an Awake may add components, which wake themselves.
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
-            if (dynamic_cast<Transform*>(c))
+            if (IsTransform(c))
                 continue;
             if (!c->awoken_) {
                 c->awoken_ = true;
@@ -417,7 +425,7 @@ static GameObject* CloneTree(SceneGraph& scene, const GameObject* src, Transform
     map.Add(src, dst);
     map.Add(src->transform(), t);
     for (const auto& c : src->components()) {
-        if (dynamic_cast<const Transform*>(c.get()))
+        if (IsTransform(c.get()))
             continue;
         const TypeInfo* info = Registry::Instance().FindFor(*c);
         const Component& original = *c;
@@ -430,8 +438,9 @@ static GameObject* CloneTree(SceneGraph& scene, const GameObject* src, Transform
         if (!comp)
             throw std::logic_error("Instantiate: " + info->name + " is not a component");
         made.release();
-        if (auto* b = dynamic_cast<const Behaviour*>(c.get()))
-            static_cast<Behaviour*>(comp)->SetEnabled(b->enabled());
+        // Only a behaviour can be off, and the copy is of the same type.
+        if (comp->IsEnabled() != c->IsEnabled())
+            static_cast<Behaviour*>(comp)->SetEnabled(c->IsEnabled());
         dst->AddComponent(std::unique_ptr<Component>(comp));
         map.Add(c.get(), comp);
         jobs.push_back({c.get(), comp, info});
@@ -497,7 +506,7 @@ std::vector<GameObject*> SceneGraph::CloneTrees(const std::vector<const GameObje
 void SceneGraph::Destroy(Object* object, float delay) {
     if (!object)
         return;
-    if (dynamic_cast<Transform*>(object)) {
+    if (IsTransform(object)) {
         CoreLog(LogLevel::Error, "Destroy: a Transform cannot be destroyed; destroy its object");
         return;
     }
@@ -561,7 +570,7 @@ void SceneGraph::DestroyNow(Object* object) {
 }
 
 void SceneGraph::DestroyComponent(Component* c) {
-    if (dynamic_cast<Transform*>(c))
+    if (IsTransform(c))
         return;
     GameObject* go = c->gameObject();
     if (go->IsTemplate()) {
