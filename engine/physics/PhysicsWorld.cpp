@@ -621,6 +621,10 @@ namespace {
 void BeforeStep(btRigidBody& body) {
     auto* b = static_cast<BodyRecord*>(body.getUserPointer());
     b->velocityBefore = FromBt(body.getLinearVelocity());
+    for (ColliderRecord* c : b->solids)
+        c->velocityBefore = b->velocityBefore;
+    for (ColliderRecord* c : b->triggers)
+        c->velocityBefore = b->velocityBefore;
 }
 
 void AfterStep(btRigidBody& body) {
@@ -1115,6 +1119,9 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
     c.layer = LayerOf(c.collider);
     c.bodyObject = c.body && c.body->gameObject != c.gameObject ? c.body->gameObject : nullptr;
     c.bodyListeners = {};
+    c.rigidbody = c.body ? c.body->rb : nullptr;
+    c.poseTransform = c.body ? c.body->transform : c.transform;
+    c.velocityBefore = c.body ? c.body->velocityBefore : Vector3();
     if (!c.shape) {
         c.shapeScale = c.transform->lossyScale();
         c.shape = BuildShape(*c.collider);
@@ -1420,10 +1427,15 @@ void PhysicsWorld::Impl::WriteBack(BodyRecord& b) {
     const btTransform& t = b.body->getWorldTransform();
     b.transform->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
     CacheLocalPose(b);
-    if (!b.body->isActive())
-        b.velocityBefore = Vector3();
-    else
+    if (b.body->isActive()) {
         Unpark(b);
+        return;
+    }
+    b.velocityBefore = Vector3();
+    for (ColliderRecord* c : b.solids)
+        c->velocityBefore = Vector3();
+    for (ColliderRecord* c : b.triggers)
+        c->velocityBefore = Vector3();
 }
 
 ColliderRecord* PhysicsWorld::Impl::Resolve(const btCollisionObject* o, int childIndex) const {
@@ -1654,13 +1666,11 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             scratchFor = &e;
             scratchToA = true;
             col.collider = e.b->collider;
-            col.rigidbody = e.b->body ? e.b->body->rb : nullptr;
+            col.rigidbody = e.b->rigidbody;
             col.gameObject = e.b->gameObject;
-            col.transform = e.b->body ? e.b->body->transform : e.b->transform;
+            col.transform = e.b->poseTransform;
             // The velocities the two met with, from before the step's contacts acted.
-            const Vector3 va = e.a->body ? e.a->body->velocityBefore : Vector3();
-            const Vector3 vb = e.b->body ? e.b->body->velocityBefore : Vector3();
-            col.relativeVelocity = vb - va;
+            col.relativeVelocity = e.b->velocityBefore - e.a->velocityBefore;
             col.contacts.clear();
             if (pair) {
                 const auto near = std::min(pair->contactCount, Pair::kNear);
@@ -1674,9 +1684,9 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             scratchToA = toA;
             ColliderRecord* o = toA ? e.b : e.a;
             col.collider = o->collider;
-            col.rigidbody = o->body ? o->body->rb : nullptr;
+            col.rigidbody = o->rigidbody;
             col.gameObject = o->gameObject;
-            col.transform = o->body ? o->body->transform : o->transform;
+            col.transform = o->poseTransform;
             col.relativeVelocity = -col.relativeVelocity;
             for (ContactPoint& cp : col.contacts) {
                 cp.normal = -cp.normal;

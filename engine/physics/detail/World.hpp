@@ -86,6 +86,10 @@ struct ColliderRecord {
     // Its body's object when that is another one (callbacks go there too), else null.
     GameObject* bodyObject = nullptr;
     ListenerCache bodyListeners;  // of that object
+    // Of its body, kept here too so that telling a pair reads its two colliders alone.
+    Rigidbody* rigidbody = nullptr;
+    Transform* poseTransform = nullptr;  // its body's transform, else its own
+    Vector3 velocityBefore;              // its body's at the start of the last step
     bool alive = true;
 };
 
