@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/MonoBehaviour.hpp"
+#include "engine/core/Ref.hpp"
+#include "engine/core/Routine.hpp"
 #include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/tween/Tween.hpp"
 #include "engine/tween/TweenSystem.hpp"
@@ -146,6 +149,52 @@ void BM_BareLoopMovesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_BareLoopMovesOnly);
 
+// What a busy moment of play makes every frame, as the game makes it: a sequence flying a piece
+// to the bag (move, turn and scale, then a callback holding two references), a delayed call, and
+// a waiting routine; each ends some frames later. Once as many have run at once as will, making
+// more allocates nothing.
+struct Churn {
+    struct Maker : MonoBehaviour {
+        int landed = 0;
+        Routine Wait() {
+            co_await WaitForSeconds(0.2f);
+            ++landed;
+        }
+    };
+
+    Engine engine;
+    std::vector<Transform*> pieces;
+    Maker* maker = nullptr;
+    size_t next = 0;
+
+    Churn() {
+        RegisterCoreTypes();
+        for (int i = 0; i < 64; ++i)
+            pieces.push_back(engine.CreateGameObject("piece")->transform());
+        maker = engine.CreateGameObject("maker")->AddComponent<Maker>();
+        engine.Frame(kDt);
+    }
+    void Frame() {
+        Transform* t = pieces[next++ % pieces.size()];
+        Ref<Transform> piece(t);
+        Ref<Maker> self(maker);
+        Sequence s = NewSequence();
+        s.Append(DOLocalMove(t, Vector3(0, 1, 0), 0.4f))
+            .Join(DOLocalRotate(t, Vector3::zero(), 0.4f))
+            .Join(DOScale(t, 0.5f, 0.4f))
+            .AppendCallback([self, piece] {
+                if (self && piece)
+                    ++self->landed;
+            });
+        DelayedCall(0.3f, [self] {
+            if (self)
+                ++self->landed;
+        });
+        maker->StartCoroutine(maker->Wait());
+        engine.Frame(kDt);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +207,18 @@ int main(int argc, char** argv) {
     const long long frameAllocations = bench::AllocationsOverFrames(s.engine, kFrames, kDt);
     std::printf("running tweens and sequences: %d, sequence callbacks so far: %d\n",
                 s.engine.GetOrAddSystem<TweenSystem>().world().ActiveCount(), s.callbacks);
+
+    Churn churn;
+    for (int i = 0; i < 120; ++i)
+        churn.Frame();
+    const long long churnBefore = bench::AllocationCount();
+    for (int i = 0; i < kFrames; ++i)
+        churn.Frame();
+    const long long churnAllocations = bench::AllocationCount() - churnBefore;
+    std::printf(
+        "a sequence, a delayed call and a routine made every frame: %lld allocations "
+        "over %d frames (%d landed)\n",
+        churnAllocations, kFrames, churn.maker->landed);
     bench::PrintAllocationsPerFrame(frameAllocations, kFrames);
     return 0;
 }
