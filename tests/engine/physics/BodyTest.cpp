@@ -202,6 +202,19 @@ TEST_F(BodyTest, ASleepingBodyWakesAndFallsOnceItsSupportMovesOrGoes) {
     }
 }
 
+// Asleep, a body is still: no speed is left over from settling, to be read by the game or to
+// carry it off when it wakes.
+TEST_F(BodyTest, ABodyThatFallsAsleepIsStill) {
+    Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+    GameObject* crate = Box("Crate", {0, 1.5f, 0}, Vector3::one());
+    crate->transform()->SetRotation(Quaternion::Euler(0, 0, 10));
+    Rigidbody* rb = Body(crate);
+    StepPhysicsSeconds(5.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(rb->velocity(), Vector3::zero());
+    EXPECT_EQ(rb->angularVelocity(), Vector3::zero());
+}
+
 TEST_F(BodyTest, KinematicBodyFollowsMovePositionAndPushesDynamicOnes) {
     Ground();
     GameObject* pusher = Box("Pusher", {0, 0.5f, -2}, Vector3::one());
