@@ -195,8 +195,10 @@ GameObject* SceneGraph::NewObject(std::string name, Transform* parent, bool isTe
     auto go = std::unique_ptr<GameObject>(new GameObject(engine_, std::move(name), isTemplate));
     GameObject* raw = go.get();
     raw->transform_ = raw->AddComponent<Transform>();
-    if (!isTemplate)
+    if (!isTemplate) {
         raw->sceneSlot_ = static_cast<uint32_t>(objects_.size());
+        ++liveObjects_;
+    }
     (isTemplate ? templates_ : objects_).push_back(std::move(go));
     if (parent) {
         AwakeHold suspend(*this);
@@ -381,10 +383,7 @@ std::vector<GameObject*> SceneGraph::RootObjects() const {
 }
 
 size_t SceneGraph::objectCount() const {
-    size_t n = 0;
-    for (const auto& o : objects_)
-        n += o != nullptr;
-    return n;
+    return liveObjects_;
 }
 
 GameObject* SceneGraph::Find(std::string_view name) const {
@@ -656,8 +655,10 @@ void SceneGraph::DestroyObjectTree(GameObject* root) {
     freed.reserve(tree.size());
     for (GameObject* o : tree) {
         const size_t slot = o->sceneSlot_;
-        if (slot < objects_.size() && objects_[slot].get() == o)
+        if (slot < objects_.size() && objects_[slot].get() == o) {
             freed.push_back(std::move(objects_[slot]));
+            --liveObjects_;
+        }
         o->sceneSlot_ = ~0u;
         ++freedSlots_;
     }

@@ -111,7 +111,8 @@ private:
     std::vector<std::unique_ptr<Asset>> assets_;
     std::vector<Component*> behaviours_;  // scene MonoBehaviours, creation order
     std::vector<Component*> stepLists_[Component::kStepCount];  // by StepIndex
-    size_t freedSlots_ = 0;  // null slots in objects_, behaviours_ and the step lists
+    size_t freedSlots_ = 0;   // null slots in objects_, behaviours_ and the step lists
+    size_t liveObjects_ = 0;  // scene objects not yet freed
     // Components that are awake and not started, waiting for their Start. One that is disabled
     // or inactive when its turn comes is parked off the list (its own flag says so) until it
     // is enabled or its object activated, so the pass stays as short as what can start.
