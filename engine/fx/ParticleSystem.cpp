@@ -23,20 +23,27 @@ float Pick(const RandomRange& r, float t) {
 
 }  // namespace
 
+namespace {
+
+// Depth first through the children of `t`, each object's systems in order; no list is built, so
+// playing an effect asks for no memory.
+template <class F>
+void ForChildSystems(const Transform& t, F& f) {
+    for (Transform* child : t.children()) {
+        for (const auto& c : child->gameObject()->components())
+            if (auto* p = dynamic_cast<ParticleSystem*>(c.get()))
+                f(*p);
+        ForChildSystems(*child, f);
+    }
+}
+
+}  // namespace
+
 template <class F>
 void ParticleSystem::ForTree(bool withChildren, F&& f) {
     f(*this);
-    if (!withChildren)
-        return;
-    // Depth first through the children, each object's systems in order.
-    std::vector<Transform*> stack(transform()->children().rbegin(), transform()->children().rend());
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        for (ParticleSystem* p : t->gameObject()->GetComponents<ParticleSystem>())
-            f(*p);
-        stack.insert(stack.end(), t->children().rbegin(), t->children().rend());
-    }
+    if (withChildren)
+        ForChildSystems(*transform(), f);
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -203,6 +210,8 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
+    // The room for every particle is taken here, not at the first emission in play.
+    particles_.reserve(static_cast<size_t>(std::max(0, maxParticles)));
     gameObject()->engine().GetOrAddSystem<FxSystem>().Add(this);
     if (playOnAwake && !playing_)
         Restart();

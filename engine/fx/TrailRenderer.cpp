@@ -9,6 +9,10 @@
 
 namespace engine {
 
+namespace {
+constexpr size_t InitialPointRoom = 64;
+}  // namespace
+
 void TrailRenderer::Simulate(float dt) {
     for (TrailPoint& p : points_)
         p.age += dt;
@@ -26,6 +30,8 @@ void TrailRenderer::Simulate(float dt) {
 void TrailRenderer::OnEnable() {
     Renderer::OnEnable();
     points_.clear();
+    // Room for a trail of the usual length, taken once rather than while it draws.
+    points_.reserve(InitialPointRoom);
     gameObject()->engine().GetOrAddSystem<FxSystem>().Add(this);
 }
 

@@ -135,6 +135,12 @@ VerticalAlign AlignV(TextAnchor a) {
 
 UISystem& UISystem::For(Engine& engine) {
     UISystem& s = engine.GetOrAddSystem<UISystem>();
+    if (!s.engine_) {
+        // Room for a screen's worth of canvases and widgets, so showing a popup in play asks for
+        // no memory.
+        s.canvases_.reserve(16);
+        s.selectables_.reserve(64);
+    }
     s.engine_ = &engine;
     return s;
 }

@@ -41,6 +41,8 @@ void AxeCollector::Reflect(engine::TypeBuilder<AxeCollector>& t) {
 }
 
 void AxeCollector::Awake() {
+    _axes.reserve(BagCapacity);
+    _flyingAxes.reserve(BagCapacity);
     _textFlierManager = TextFlierManager::Instance();
     _scoreManager = ScoreManager::Instance();
 }

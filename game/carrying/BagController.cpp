@@ -15,11 +15,19 @@ constexpr float Stiffness = 100.0f;
 constexpr float Damping = 0.5f;
 constexpr float FollowBelow = 0.3f;
 constexpr float MaxPush = 1.0f;
+constexpr size_t ColumnRoom = 64;
 }  // namespace
 
 void BagController::Reflect(engine::TypeBuilder<BagController>& t) {
     t.Field("_bag", &BagController::_bag);
     t.Field("_rigidbody", &BagController::_rigidbody);
+}
+
+void BagController::Awake() {
+    // Room for a full column of each up front, so stacking in play asks for no memory.
+    _woodsInBag.reserve(ColumnRoom);
+    _axesInBag.reserve(ColumnRoom);
+    _itemVelocities.reserve(ColumnRoom);
 }
 
 void BagController::AddWoodInBag(engine::Transform* wood) {

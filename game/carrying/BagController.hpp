@@ -17,6 +17,7 @@ class BagController : public engine::MonoBehaviour {
 public:
     static void Reflect(engine::TypeBuilder<BagController>& t);
 
+    void Awake() override;
     void Update() override;
 
     void AddWoodInBag(engine::Transform* wood);

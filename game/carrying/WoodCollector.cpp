@@ -36,6 +36,8 @@ void WoodCollector::Reflect(engine::TypeBuilder<WoodCollector>& t) {
 }
 
 void WoodCollector::Awake() {
+    _woods.reserve(BagCapacity);
+    _flyingWoods.reserve(BagCapacity);
     _textFlierManager = TextFlierManager::Instance();
     _scoreManager = ScoreManager::Instance();
 }

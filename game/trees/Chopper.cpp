@@ -35,6 +35,8 @@ void Chopper::Reflect(engine::TypeBuilder<Chopper>& t) {
 }
 
 void Chopper::Awake() {
+    // A swing seldom catches more than a few trees; room for them up front.
+    _treesToChop.reserve(8);
     if (!_playerAnimController)
         return;
     _startChoppingSubscription =

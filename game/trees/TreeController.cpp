@@ -58,6 +58,7 @@ void TreeController::OnDestroy() {
 void TreeController::Initialize() {
     ClearWoods();
     _woodCountPerChop = _treeData->value;
+    TreeUtils::GetWoodCutCountValues(_woodCountPerChop, _cutParts);
     const int woodCount = static_cast<int>(_treeData->woodCountRange.RandomValueInRange());
     GenerateBaseWoods(woodCount);
     _woodSubscriptions.clear();
@@ -118,7 +119,8 @@ void TreeController::OnChoppingWoodStarted(Chopper* chopper) {
         return;
     WoodController* cut = _woods.front().get();
     if (cut) {
-        const std::vector<int> parts = TreeUtils::GetWoodCutCountValues(_woodCountPerChop);
+        TreeUtils::GetWoodCutCountValues(_woodCountPerChop, _cutParts);
+        const std::vector<int>& parts = _cutParts;
         cut->Chop(chopper->GetChopDirectionFromIndex(0));
         engine::Transform* cutTransform = cut->transform();
         const engine::Vector3 oldScale = cutTransform->localScale();

@@ -78,6 +78,8 @@ private:
     std::vector<engine::Ref<WoodController>> _woods;
     // One per piece in _woods, same order: the tree hears each piece's chop.
     std::vector<engine::Subscription> _woodSubscriptions;
+    // The split of one chop, kept between chops so chopping asks for no memory.
+    std::vector<int> _cutParts;
     bool _isBuilt = false;
 };
 

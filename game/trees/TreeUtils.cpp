@@ -4,6 +4,12 @@ namespace Quorvel {
 
 std::vector<int> TreeUtils::GetWoodCutCountValues(int _Value) {
     std::vector<int> parts;
+    GetWoodCutCountValues(_Value, parts);
+    return parts;
+}
+
+void TreeUtils::GetWoodCutCountValues(int _Value, std::vector<int>& parts) {
+    parts.clear();
     int remainder = _Value;
     while (remainder > 0) {
         for (auto it = woodCutValues.rbegin(); it != woodCutValues.rend(); ++it) {
@@ -14,7 +20,6 @@ std::vector<int> TreeUtils::GetWoodCutCountValues(int _Value) {
             }
         }
     }
-    return parts;
 }
 
 }  // namespace Quorvel

@@ -13,6 +13,9 @@ public:
     // The greedy split of `_Value` into the denominations, largest first: one entry per piece
     // that flies off in one chop. Nothing for a value of 0 or less.
     static std::vector<int> GetWoodCutCountValues(int _Value);
+    // The same split written into `parts` (emptied first), so a caller that keeps its list
+    // chops without asking for memory again.
+    static void GetWoodCutCountValues(int _Value, std::vector<int>& parts);
 };
 
 }  // namespace Quorvel

@@ -107,6 +107,27 @@ TEST_F(ParticleTest, PlayStopAndClearReachChildEffects) {
     EXPECT_FALSE(child->isPlaying());
 }
 
+TEST_F(ParticleTest, PlayReachesEveryEffectDownTheWholeTree) {
+    // Two effects on one child and one on a grandchild below a child without any.
+    GameObject* root = Make("Sparkles");
+    ParticleSystem* parent = MakeBurstEffect(root);
+    GameObject* glow = Make("Glow", root->transform());
+    ParticleSystem* glowA = MakeBurstEffect(glow);
+    ParticleSystem* glowB = MakeBurstEffect(glow);
+    GameObject* holder = Make("Holder", root->transform());
+    ParticleSystem* deep = MakeBurstEffect(Make("Dust", holder->transform()));
+    parent->Play();
+    for (ParticleSystem* p : {glowA, glowB, deep}) {
+        EXPECT_TRUE(p->isPlaying());
+        EXPECT_EQ(p->particleCount(), 10);
+    }
+    parent->Stop(/*clear=*/true);
+    for (ParticleSystem* p : {glowA, glowB, deep}) {
+        EXPECT_FALSE(p->isPlaying());
+        EXPECT_EQ(p->particleCount(), 0);
+    }
+}
+
 TEST_F(ParticleTest, PlayLeavesAnEffectOnAnInactiveObjectAlone) {
     // Played while switched off, an effect would otherwise keep a burst frozen at its start and
     // show it out of nowhere whenever its object is switched on again.

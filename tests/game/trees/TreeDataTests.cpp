@@ -32,6 +32,16 @@ TEST(WoodSplit, GreedyIntoPiecesOf125_25_5And1LargestFirst) {
         EXPECT_EQ(TreeUtils::GetWoodCutCountValues(c.value), c.parts) << "value " << c.value;
 }
 
+TEST(WoodSplit, AKeptListHoldsOnlyTheLatestSplit) {
+    std::vector<int> parts{9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    TreeUtils::GetWoodCutCountValues(30, parts);
+    EXPECT_EQ(parts, (std::vector<int>{25, 5}));
+    TreeUtils::GetWoodCutCountValues(0, parts);
+    EXPECT_TRUE(parts.empty());
+    TreeUtils::GetWoodCutCountValues(7, parts);
+    EXPECT_EQ(parts, (std::vector<int>{5, 1, 1}));
+}
+
 class TreeRegistryTest : public engine::testing::EngineFixture {
 protected:
     std::vector<TreeController*> Entries(const TreeSpawner& spawner) {
