@@ -9,6 +9,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/detail/BulletMemory.hpp"
 #include "engine/physics/detail/World.hpp"
 
 namespace engine {
@@ -1772,7 +1773,12 @@ void PhysicsWorld::Impl::Dispatch() {
 
 // --- PhysicsWorld -------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
+PhysicsWorld::PhysicsWorld() {
+    // Already in place since start-up; naming it here keeps the pool linked into every program
+    // that has a world.
+    physics_detail::UseBulletPool();
+    impl_ = std::make_unique<Impl>(*this);
+}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnFixedStep(float fixedDt) {
