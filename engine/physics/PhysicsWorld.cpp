@@ -9,8 +9,12 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
+// Bullet's box shape has inline code GCC warns about once a class derives from it here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "engine/physics/detail/BulletMemory.hpp"
 #include "engine/physics/detail/World.hpp"
+#pragma GCC diagnostic pop
 
 namespace engine {
 
@@ -52,6 +56,27 @@ btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
     return btTransform(ToBt(q), ToBt(p));
 }
 
+// A collider's own shape. As a child of a body's compound its box grows by the margin Bullet's
+// broadphase gives every object's box: Bullet keeps a child's contacts only while the child's
+// exact box overlaps the other shape's, so a child resting on a flat top (a bush's ball on the
+// top piece of its column) lost its contact whenever it lifted by a hair, fell for a step and
+// was caught again, and never stayed still long enough to fall asleep.
+template <class Base>
+class ColliderShape final : public Base {
+public:
+    using Base::Base;
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
+        Base::getAabb(t, aabbMin, aabbMax);
+        const auto* c = static_cast<const ColliderRecord*>(this->getUserPointer());
+        if (c && c->compoundChild) {
+            const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                                   gContactBreakingThreshold);
+            aabbMin -= margin;
+            aabbMax += margin;
+        }
+    }
+};
+
 std::unique_ptr<btCollisionShape> BuildShape(const Collider& c) {
     const Vector3 s = c.transform()->lossyScale();
     const Vector3 scale{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
@@ -59,13 +84,14 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& c) {
         case Collider::ShapeKind::Box: {
             const auto& box = static_cast<const BoxCollider&>(c);
             const Vector3 half = Vector3::Scale(box.size(), scale) * 0.5f;
-            return std::make_unique<btBoxShape>(btVector3(
+            return std::make_unique<ColliderShape<btBoxShape>>(btVector3(
                 std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f)));
         }
         case Collider::ShapeKind::Sphere: {
             const auto& sphere = static_cast<const SphereCollider&>(c);
             const float m = std::max(scale.x, std::max(scale.y, scale.z));
-            return std::make_unique<btSphereShape>(std::max(sphere.radius() * m, 1e-4f));
+            return std::make_unique<ColliderShape<btSphereShape>>(
+                std::max(sphere.radius() * m, 1e-4f));
         }
         case Collider::ShapeKind::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
@@ -78,10 +104,10 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& c) {
             const float height = cap.height() * scale[axis];
             const float cylinder = std::max(height - 2.0f * radius, 0.0f);
             if (axis == 0)
-                return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+                return std::make_unique<ColliderShape<btCapsuleShapeX>>(radius, cylinder);
             if (axis == 2)
-                return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-            return std::make_unique<btCapsuleShape>(radius, cylinder);
+                return std::make_unique<ColliderShape<btCapsuleShapeZ>>(radius, cylinder);
+            return std::make_unique<ColliderShape<btCapsuleShape>>(radius, cylinder);
         }
     }
     return nullptr;
@@ -1004,12 +1030,15 @@ void PhysicsWorld::Impl::EnsureShape(BodyRecord& b) {
             Quaternion::Angle(turn, Quaternion::identity()) < 1e-3f)
             shape = b.solids[0]->shape.get();
     }
+    for (ColliderRecord* c : b.solids)
+        c->compoundChild = false;
     if (shape == &placeholder && !b.solids.empty()) {
         compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
         for (ColliderRecord* c : b.solids) {
             Vector3 p;
             Quaternion q;
             ColliderPose(*c, p, q);
+            c->compoundChild = true;
             compound->addChildShape(MakeTransform(invRot * (p - bodyPos), invRot * q),
                                     c->shape.get());
         }

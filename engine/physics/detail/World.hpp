@@ -72,7 +72,8 @@ struct ColliderRecord {
     Watch* watch = nullptr;            // on its transform
     size_t index = 0;                  // in Impl::colliders
     std::unique_ptr<btCollisionShape> shape;
-    Vector3 shapeScale;  // the transform's scale the shape was built for
+    Vector3 shapeScale;          // the transform's scale the shape was built for
+    bool compoundChild = false;  // its shape is a child of its body's compound
     // Its own object in the world: static colliders and every trigger. Solid colliders of a
     // body are its shape, or children of its compound shape, instead.
     std::unique_ptr<btCollisionObject> object;

@@ -157,6 +157,41 @@ TEST_F(ColumnTest, ACutPieceThrownOutOfTheColumnLetsTheOthersDrop) {
         EXPECT_NEAR(pieces[i]->transform()->position().y, kPiece * (i - 0.5f), 0.015f) << i;
 }
 
+// Shapes a hair apart touch, also when the shape is one of a body's several colliders: a bush's
+// ball resting on the top piece of its column lifts by a hair now and then, and if it lost its
+// contact each time it would fall a step, be caught again and never fall asleep.
+TEST_F(BodyTest, AColliderAHairAboveItsSupportTouchesItHoweverManyItsBodyHas) {
+    struct Case {
+        const char* name;
+        float below;  // the ball's centre under the body's
+        bool wide;    // a second collider, a wide box at the body's centre
+    };
+    const Case cases[] = {{"a ball at the body's centre", 0, false},
+                          {"a ball below the body's centre", 0.76f, false},
+                          {"a ball below and a wide box", 0.76f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* support = Box("Support", {0, -0.5f, 0}, {1.5f, 1, 1.5f});
+        GameObject* bush = Make("Bush");
+        // The ball's bottom 5 mm above the support's top, held still.
+        bush->transform()->SetPosition({0, 0.005f + 0.5f + c.below, 0});
+        auto* ball = bush->AddComponent<SphereCollider>();
+        ball->SetRadius(0.5f);
+        ball->SetCenter({0, -c.below, 0});
+        if (c.wide)
+            bush->AddComponent<BoxCollider>()->SetSize({1.5f, 0.8f, 0.8f});
+        Rigidbody* rb = Body(bush, 1.0f, false);
+        rb->SetConstraints(RC::FreezeAll);
+        Recorder* heard = Listen(bush);
+        StepPhysics();
+        EXPECT_EQ(heard->Take(), (Log{"CollisionEnter Support", "CollisionStay Support"}));
+        StepPhysics(10);
+        EXPECT_EQ(heard->Take(), Log(10, "CollisionStay Support"));
+        engine().DestroyImmediate(bush);
+        engine().DestroyImmediate(support);
+    }
+}
+
 TEST_F(BodyTest, ASleepingBodyWakesAndFallsOnceItsSupportMovesOrGoes) {
     // However the support leaves, the bush must wake or it floats in the air. Moved away, the
     // pair ends with an exit; disabled or destroyed, it ends silently.
