@@ -672,6 +672,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     world.beforeStep = &BeforeStep;
     world.afterStep = &AfterStep;
     matrix.fill(0xFFFFFFFFu);
+    spareColliders.reserve(64);
+    spareWatches.reserve(64);
     seenParentChanges = Transform::parentChangeCount();
     seenLayerChanges = GameObject::layerChangeCount();
 }
@@ -787,7 +789,20 @@ void PhysicsWorld::Impl::Flush() {
 // --- Impl: watched transforms -------------------------------------------------------------
 
 physics_detail::Watch* PhysicsWorld::Impl::WatchOf(Transform* t) {
-    auto [it, fresh] = watches.try_emplace(t);
+    auto it = watches.find(t);
+    const bool fresh = it == watches.end();
+    if (fresh && !spareWatches.empty()) {
+        auto node = std::move(spareWatches.back());
+        spareWatches.pop_back();
+        node.key() = t;
+        physics_detail::Watch& spare = node.mapped();
+        spare.body = nullptr;
+        spare.colliders.clear();
+        spare.queued = -1;
+        it = watches.insert(std::move(node)).position;
+    } else if (fresh) {
+        it = watches.try_emplace(t).first;
+    }
     physics_detail::Watch& w = it->second;
     if (fresh) {
         w.world = this;
@@ -813,7 +828,7 @@ void PhysicsWorld::Impl::Unwatch(physics_detail::Watch* w) {
             m = nullptr;
     if (w->transform->observer() == w)
         w->transform->SetObserver(nullptr);
-    watches.erase(w->transform);
+    spareWatches.push_back(watches.extract(w->transform));
 }
 
 // --- Impl: bodies -------------------------------------------------------------------------
@@ -1080,7 +1095,15 @@ void PhysicsWorld::Impl::ColliderPose(const ColliderRecord& c, Vector3& p, Quate
 
 ColliderRecord* PhysicsWorld::Impl::AddCollider(Collider* c) {
     Bind(c->gameObject()->engine());
-    auto rec = std::make_unique<ColliderRecord>();
+    std::unique_ptr<ColliderRecord> rec;
+    if (!spareColliders.empty()) {
+        rec = std::move(spareColliders.back());
+        spareColliders.pop_back();
+    } else {
+        rec = std::make_unique<ColliderRecord>();
+        // Room for the pairs a collider usually has, taken with it rather than in play.
+        rec->pairKeys.reserve(8);
+    }
     rec->world = this;
     rec->collider = c;
     rec->transform = c->transform();
@@ -1117,6 +1140,18 @@ void PhysicsWorld::Impl::RemoveCollider(Collider* c) {
     colliders.pop_back();
     if (dispatching)
         deadColliders.push_back(std::move(dead));
+    else
+        Recycle(std::move(dead));
+}
+
+void PhysicsWorld::Impl::Recycle(std::unique_ptr<ColliderRecord> rec) {
+    rec->object.reset();
+    rec->shape.reset();
+    std::vector<uint64_t> keys = std::move(rec->pairKeys);
+    keys.clear();
+    *rec = ColliderRecord{};
+    rec->pairKeys = std::move(keys);
+    spareColliders.push_back(std::move(rec));
 }
 
 void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
@@ -1797,6 +1832,8 @@ void PhysicsWorld::Impl::Dispatch() {
     scratchFor = nullptr;
     dispatching = false;
     deadBodies.clear();
+    for (auto& dead : deadColliders)
+        Recycle(std::move(dead));
     deadColliders.clear();
 }
 

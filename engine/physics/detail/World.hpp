@@ -373,6 +373,11 @@ struct PhysicsWorld::Impl {
     // Records removed while callbacks run are kept until the callbacks are over.
     std::vector<std::unique_ptr<BodyRecord>> deadBodies;
     std::vector<std::unique_ptr<ColliderRecord>> deadColliders;
+    // Emptied records and watches kept for the next collider, with the room their lists have
+    // grown: the chopper switches its trigger off and on at every swing.
+    std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
+    std::vector<decltype(watches)::node_type> spareWatches;
+    void Recycle(std::unique_ptr<ColliderRecord> rec);
     bool dispatching = false;
 
     // The pairs lie in three runs: [0, liveEnd) are looked at after every step; the rest rest

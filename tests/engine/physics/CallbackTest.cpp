@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "PhysicsFixture.hpp"
 
@@ -133,6 +134,59 @@ TEST_F(CallbackTest, APairEndedInsideACallbackSendsNothingMore) {
     EXPECT_EQ(d->calls, 1);
     EXPECT_EQ(moverLog->Take(), Log{});  // the mover's side of that step is dropped too
     EXPECT_FALSE(mover->GetComponent<Collider>()->enabled());
+}
+
+// Disables the other collider from inside its first callback only.
+class OnceDisabler : public Behaviour {
+public:
+    bool armed = true;
+    void OnTriggerEnter(Collider* other) override {
+        if (std::exchange(armed, false))
+            other->SetEnabled(false);
+    }
+};
+
+// A collider switched off leaves its place to the next one made or switched on, inside a
+// callback or out of it; none of them inherits the pairs of another.
+TEST_F(CallbackTest, CollidersSwitchedOffAndOnOrMadeAfterwardsStartTheirOwnPairs) {
+    BuildGateAndMover();
+    auto* d = gate->AddComponent<OnceDisabler>();
+    mover->transform()->SetPosition({0, 0, 0});
+    StepPhysics();
+    ASSERT_FALSE(d->armed);
+    ASSERT_FALSE(mover->GetComponent<Collider>()->enabled());
+    gateLog->Take();
+    moverLog->Take();
+
+    GameObject* late = Box("Late", {0, 0, 0}, Vector3::one());
+    Body(late)->SetIsKinematic(true);
+    Recorder* lateLog = Listen(late);
+    StepPhysics();
+    EXPECT_EQ(gateLog->Take(), (Log{"TriggerEnter Late", "TriggerStay Late"}));
+    EXPECT_EQ(lateLog->Take(), (Log{"TriggerEnter Gate", "TriggerStay Gate"}));
+    EXPECT_EQ(moverLog->Take(), Log{});
+
+    // Swings: the mover's collider off and on again, the late one staying in.
+    auto* moverBox = mover->GetComponent<Collider>();
+    for (int swing = 0; swing < 3; ++swing) {
+        moverBox->SetEnabled(true);
+        StepPhysics();
+        EXPECT_EQ(gateLog->Take(),
+                  (Log{"TriggerStay Late", "TriggerEnter Mover", "TriggerStay Mover"}))
+            << swing;
+        EXPECT_EQ(moverLog->Take(), (Log{"CollisionEnter Late", "CollisionStay Late",
+                                         "TriggerEnter Gate", "TriggerStay Gate"}))
+            << swing;
+        moverBox->SetEnabled(false);
+        StepPhysics();
+        EXPECT_EQ(gateLog->Take(), Log{"TriggerStay Late"}) << swing;
+        EXPECT_EQ(moverLog->Take(), Log{}) << swing;
+    }
+    // The late one stayed in the gate all along.
+    const Log lateHeard = lateLog->Take();
+    EXPECT_EQ(std::count(lateHeard.begin(), lateHeard.end(), "TriggerStay Gate"), 6);
+    EXPECT_EQ(std::count(lateHeard.begin(), lateHeard.end(), "TriggerEnter Gate"), 0);
+    EXPECT_EQ(std::count(lateHeard.begin(), lateHeard.end(), "TriggerExit Gate"), 0);
 }
 
 // Destroys its own object at once from inside the callback.
