@@ -38,8 +38,13 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     if (parent_)
         parent_->RemoveChild(this);
     parent_ = newParent;
-    if (parent_)
+    if (parent_) {
+        // A parent that takes children in play (a stack of carried pieces) gets room for a
+        // few at once instead of growing one by one.
+        if (parent_->children_.capacity() == 0)
+            parent_->children_.reserve(16);
         parent_->children_.push_back(this);
+    }
     ++parentChanges_;
     Changed();
     if (worldPositionStays) {

@@ -674,6 +674,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     matrix.fill(0xFFFFFFFFu);
     spareColliders.reserve(64);
     spareWatches.reserve(64);
+    deadColliders.reserve(64);
+    deadBodies.reserve(16);
+    movers.reserve(64);
+    spareContacts.reserve(64);
     seenParentChanges = Transform::parentChangeCount();
     seenLayerChanges = GameObject::layerChangeCount();
 }

@@ -19,6 +19,8 @@ constexpr size_t kSmallClasses = kSmallLimit / kHeader;
 constexpr int kLargeShifts = 16;  // 2 KiB .. 64 MiB
 constexpr size_t kClasses = kSmallClasses + kLargeShifts;
 constexpr uint32_t kUnpooled = 0xFFFFFFFFu;
+// How many classes up a request may look for a kept block.
+constexpr uint32_t kLookUp = 4;
 
 // Sits at the start of every block from the heap. A free block keeps its list's link in it.
 struct BlockHeader {
@@ -67,9 +69,18 @@ void* Allocate(size_t size, int alignment) {
     const size_t total = kHeader + sizeof(Front) + (align - 1) + size;
     const uint32_t cls = ClassOf(total);
     BlockHeader* block = nullptr;
-    if (cls != kUnpooled && gPool.free[cls]) {
-        block = gPool.free[cls];
-        gPool.free[cls] = block->next;
+    // A kept block of the same class, else one a few classes up: a class running out for the
+    // first time then takes a block another class has grown and let go.
+    uint32_t from = kUnpooled;
+    if (cls != kUnpooled)
+        for (uint32_t c = cls; c < kClasses && c <= cls + kLookUp; ++c)
+            if (gPool.free[c]) {
+                from = c;
+                break;
+            }
+    if (from != kUnpooled) {
+        block = gPool.free[from];
+        gPool.free[from] = block->next;
         --gPool.freeBlocks;
     } else {
         block = static_cast<BlockHeader*>(std::malloc(cls != kUnpooled ? ClassBytes(cls) : total));
