@@ -29,9 +29,12 @@ namespace {
 
 // Shapes closer than this count as touching, as contact offsets usually do.
 constexpr float kContactOffset = 0.01f;
-// Below these speeds for the deactivation time, a body goes to sleep.
+// Below these speeds for this long, a body goes to sleep: a resting body settles in a fraction
+// of a second, and a level of hundreds of resting bodies is not all awake for two seconds after
+// it is built, as it would be with Bullet's own time.
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
+constexpr float kSleepTime = 0.4f;
 
 bool IsStaticRecord(const btCollisionObject* o) {
     if (o->getUserIndex() == kColliderObject)
@@ -595,6 +598,18 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
     }
 }
 
+// Whether a body has been slow for long enough to sleep: Bullet's own test, with the world's
+// time when it has one instead of Bullet's two seconds.
+static bool WantsSleeping(btRigidBody& body, float sleepTime) {
+    if (sleepTime <= 0)
+        return body.wantsSleeping();
+    const int state = body.getActivationState();
+    if (state == DISABLE_DEACTIVATION || gDisableDeactivation)
+        return false;
+    return state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION ||
+           body.getDeactivationTime() > sleepTime;
+}
+
 void DynamicsWorld::updateActivationState(btScalar timeStep) {
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
@@ -602,7 +617,7 @@ void DynamicsWorld::updateActivationState(btScalar timeStep) {
         if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject())
             continue;
         body->updateDeactivation(timeStep);
-        if (body->wantsSleeping()) {
+        if (WantsSleeping(*body, sleepTime)) {
             if (body->isStaticOrKinematicObject()) {
                 body->setActivationState(ISLAND_SLEEPING);
             } else {
@@ -669,6 +684,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     world.setGravity(ToBt(gravity));
     // Moved static colliders get their boxes updated when they move; the rest is Bullet's.
     world.setForceUpdateAllAabbs(false);
+    world.sleepTime = kSleepTime;
     world.beforeStep = &BeforeStep;
     world.afterStep = &AfterStep;
     matrix.fill(0xFFFFFFFFu);

@@ -195,6 +195,8 @@ public:
     void updateAabbs() override;
     // Called for each awake dynamic body before the step and after it (and once more when it
     // has just fallen asleep); either may be unset.
+    // How long a body must be slow before it sleeps; 0 for Bullet's own time.
+    float sleepTime = 0;
     void (*beforeStep)(btRigidBody&) = nullptr;
     void (*afterStep)(btRigidBody&) = nullptr;
 

@@ -143,6 +143,21 @@ TEST_F(ColumnTest, StandsStillThenSettlesOneSlotLowerWhenTheLowestGoes) {
         EXPECT_NEAR(pieces[i]->transform()->position().y, kPiece * (i - 0.5f), 0.015f) << i;
 }
 
+// A resting body sleeps within half a second of coming to rest, so that a level just built is
+// not all awake for long; one that still moves, however slowly, stays awake.
+TEST_F(ColumnTest, RestingPiecesFallAsleepWithinHalfASecondAndMovingOnesDoNot) {
+    BuildColumn(4);
+    GameObject* slider = Box("Slider", {0, 5, 10}, Vector3::one());
+    Rigidbody* moving = Body(slider, 1.0f, false);
+    moving->SetVelocity({0, 0, 0.2f});
+    StepPhysicsSeconds(0.6f);
+    for (GameObject* p : pieces)
+        EXPECT_TRUE(p->GetComponent<Rigidbody>()->IsSleeping()) << p->name();
+    StepPhysicsSeconds(2.0f);
+    EXPECT_FALSE(moving->IsSleeping());
+    EXPECT_NEAR(slider->transform()->position().z, 10 + 0.2f * 2.6f, 0.01f);
+}
+
 TEST_F(ColumnTest, ACutPieceThrownOutOfTheColumnLetsTheOthersDrop) {
     BuildColumn(4);
     StepPhysicsSeconds(3.0f);
