@@ -153,6 +153,23 @@ void Watch::OnTransformChanged(Transform&) {
     world->moved.push_back(this);
 }
 
+Solver::Solver() {
+    constexpr int kBodies = 128;
+    constexpr int kContacts = 512;
+    m_tmpSolverBodyPool.reserve(kBodies);
+    m_tmpSolverContactConstraintPool.reserve(kContacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(kContacts * 2);
+    m_orderTmpConstraintPool.reserve(kContacts);
+    m_orderFrictionConstraintPool.reserve(kContacts * 2);
+}
+
+PairCache::PairCache() {
+    // Proxies are numbered as they are made, so a world that adds and removes in play needs
+    // more heads than it has proxies.
+    heads_.reserve(4096);
+    places_.reserve(64);  // a body taken out lists its pairs here
+}
+
 int& PairCache::Head(const btBroadphaseProxy* proxy) {
     const auto id = static_cast<size_t>(std::max(proxy->m_uniqueId, 0));
     if (id >= heads_.size())
@@ -694,6 +711,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     deadBodies.reserve(16);
     movers.reserve(64);
     spareContacts.reserve(64);
+    world.ReserveBatches(128, 256);
     seenParentChanges = Transform::parentChangeCount();
     seenLayerChanges = GameObject::layerChangeCount();
 }
@@ -1122,7 +1140,7 @@ ColliderRecord* PhysicsWorld::Impl::AddCollider(Collider* c) {
     } else {
         rec = std::make_unique<ColliderRecord>();
         // Room for the pairs a collider usually has, taken with it rather than in play.
-        rec->pairKeys.reserve(8);
+        rec->pairKeys.reserve(16);
     }
     rec->world = this;
     rec->collider = c;

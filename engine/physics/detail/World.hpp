@@ -141,8 +141,16 @@ struct Watch final : TransformObserver {
 // Bullet's pair table, which also keeps each object's pairs: taking an object out removes and
 // cleans its own pairs instead of passing over every pair twice, in the order those passes
 // would have, so that what follows is as it would have been.
+// Bullet's solver with room in its work lists for a sizeable island from the start, so that
+// a pile of pieces waking together in play does not grow them step by step.
+class Solver : public btSequentialImpulseConstraintSolver {
+public:
+    Solver();
+};
+
 class PairCache : public btHashedOverlappingPairCache {
 public:
+    PairCache();
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0,
                                          btBroadphaseProxy* proxy1) override;
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
@@ -193,6 +201,11 @@ public:
     void removeCollisionObject(btCollisionObject* object) override;
     void removeRigidBody(btRigidBody* body) override;
     void updateAabbs() override;
+    // Room for the islands solved together, taken once.
+    void ReserveBatches(int bodies, int manifolds) {
+        batchBodies_.reserve(bodies);
+        batchManifolds_.reserve(manifolds);
+    }
     // Called for each awake dynamic body before the step and after it (and once more when it
     // has just fallen asleep); either may be unset.
     // How long a body must be slow before it sleeps; 0 for Bullet's own time.
@@ -350,7 +363,7 @@ struct PhysicsWorld::Impl {
     physics_detail::Dispatcher dispatcher{&config};
     physics_detail::PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
-    btSequentialImpulseConstraintSolver solver;
+    physics_detail::Solver solver;
     physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     physics_detail::PairFilter filter;
     btSphereShape placeholder{0.5f};
