@@ -742,6 +742,8 @@ PhysicsWorld::Impl::~Impl() {
         w.transform->SetObserver(nullptr);
     colliders.clear();
     bodies.clear();
+    for (auto& spare : spareColliders)
+        physics_detail::UnpoisonKept(spare.get(), sizeof(ColliderRecord));
 }
 
 void PhysicsWorld::Impl::Bind(Engine& e) {
@@ -1137,6 +1139,7 @@ ColliderRecord* PhysicsWorld::Impl::AddCollider(Collider* c) {
     if (!spareColliders.empty()) {
         rec = std::move(spareColliders.back());
         spareColliders.pop_back();
+        physics_detail::UnpoisonKept(rec.get(), sizeof(ColliderRecord));
     } else {
         rec = std::make_unique<ColliderRecord>();
         // Room for the pairs a collider usually has, taken with it rather than in play.
@@ -1189,6 +1192,7 @@ void PhysicsWorld::Impl::Recycle(std::unique_ptr<ColliderRecord> rec) {
     keys.clear();
     *rec = ColliderRecord{};
     rec->pairKeys = std::move(keys);
+    physics_detail::PoisonKept(rec.get(), sizeof(ColliderRecord));
     spareColliders.push_back(std::move(rec));
 }
 

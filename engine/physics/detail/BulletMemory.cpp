@@ -6,6 +6,15 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define BRIDGEWOOD_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define BRIDGEWOOD_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define BRIDGEWOOD_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define BRIDGEWOOD_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace engine::physics_detail {
 
 namespace {
@@ -82,6 +91,8 @@ void* Allocate(size_t size, int alignment) {
         block = gPool.free[from];
         gPool.free[from] = block->next;
         --gPool.freeBlocks;
+        BRIDGEWOOD_POOL_UNPOISON(reinterpret_cast<char*>(block) + kHeader,
+                                 ClassBytes(from) - kHeader);
     } else {
         block = static_cast<BlockHeader*>(std::malloc(cls != kUnpooled ? ClassBytes(cls) : total));
         if (!block)
@@ -111,6 +122,9 @@ void Free(void* p) {
     block->next = gPool.free[block->sizeClass];
     gPool.free[block->sizeClass] = block;
     ++gPool.freeBlocks;
+    // A kept block is still off limits: the sanitizer tells a use after free as with the heap.
+    BRIDGEWOOD_POOL_POISON(reinterpret_cast<char*>(block) + kHeader,
+                           ClassBytes(block->sizeClass) - kHeader);
 }
 
 void* AllocateUnaligned(size_t size) {
@@ -132,6 +146,14 @@ void UseBulletPool() {
     gInstalled = true;
     btAlignedAllocSetCustomAligned(&Allocate, &Free);
     btAlignedAllocSetCustom(&AllocateUnaligned, &Free);
+}
+
+void PoisonKept(void* memory, size_t size) {
+    BRIDGEWOOD_POOL_POISON(memory, size);
+}
+
+void UnpoisonKept(void* memory, size_t size) {
+    BRIDGEWOOD_POOL_UNPOISON(memory, size);
 }
 
 BulletPoolStats BulletPoolStatistics() {

@@ -22,6 +22,11 @@ struct BulletPoolStats {
 };
 BulletPoolStats BulletPoolStatistics();
 
+// Marks memory kept for reuse as off limits to the address sanitizer and back (nothing in
+// other builds), so that a use after removal is still caught where records are recycled.
+void PoisonKept(void* memory, size_t size);
+void UnpoisonKept(void* memory, size_t size);
+
 // The pool's own entry points, as Bullet calls them.
 void* BulletPoolAllocate(size_t size, int alignment);
 void BulletPoolFree(void* block);

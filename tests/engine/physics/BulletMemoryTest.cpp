@@ -4,6 +4,10 @@
 #include <LinearMath/btAlignedObjectArray.h>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -59,6 +63,21 @@ TEST(BulletMemoryTest, AFreedBlockIsReusedForTheNextRequestOfItsSize) {
     btAlignedFree(other);
     btAlignedFree(again);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A kept block is off limits until handed out again, as freed heap memory is.
+TEST(BulletMemoryTest, AKeptBlockIsOffLimitsToTheSanitizerUntilReused) {
+    auto* p = static_cast<char*>(btAlignedAlloc(96, 16));
+    EXPECT_FALSE(__asan_address_is_poisoned(p + 95));
+    btAlignedFree(p);
+    EXPECT_TRUE(__asan_address_is_poisoned(p));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 95));
+    auto* again = static_cast<char*>(btAlignedAlloc(96, 16));
+    EXPECT_FALSE(__asan_address_is_poisoned(again));
+    EXPECT_FALSE(__asan_address_is_poisoned(again + 95));
+    btAlignedFree(again);
+}
+#endif
 
 // Bullet's arrays grow and shrink as pairs and proxies come and go: once grown, the same churn
 // runs on kept blocks alone.
