@@ -516,6 +516,11 @@ void SceneGraph::Destroy(Object* object, float delay) {
     if (object->destroyPending_)
         return;
     object->destroyPending_ = true;
+    // The queue and the batch trade places each pass; both get room for a good few at once.
+    if (destroyQueue_.capacity() == 0) {
+        destroyQueue_.reserve(64);
+        destroyBatch_.reserve(64);
+    }
     destroyQueue_.push_back(object->handle());
 }
 
