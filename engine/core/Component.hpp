@@ -38,6 +38,9 @@ public:
 
     // Whether the engine should treat the component as enabled; Behaviours can be switched off.
     virtual bool IsEnabled() const { return true; }
+    // False only for a type known to write no trigger or collision callback: physics need not
+    // tell it anything.
+    bool hearsPhysics() const { return hearsPhysics_; }
     // Enabled and on an object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     bool WasAwoken() const { return awoken_; }
@@ -83,6 +86,7 @@ private:
     bool startParked_ = false;    // not started, waiting off the list to be enabled or activated
     bool dying_ = false;          // its tree is being freed
     uint8_t steps_ = kEveryStep;  // a type the engine did not see made is given every step
+    bool hearsPhysics_ = true;    // writes a trigger or collision callback (unseen types may)
     uint32_t behaviourSlot_ = kNoSlot;  // in the scene's list of behaviours
     uint32_t stepSlots_[kStepCount] = {kNoSlot, kNoSlot, kNoSlot};  // in each step's list
     uint64_t creationIndex_ = 0;  // pending Starts run in this order
@@ -109,10 +113,48 @@ struct ComponentSteps {
             steps |= Component::kLateUpdate;
         return steps;
     }
+    // Whether T (or a base between it and Component) writes any trigger or collision callback,
+    // hidden ones counted as written as above.
+    template <class T>
+    static constexpr bool HearsPhysics() {
+        bool hears = false;
+        if constexpr (!requires { &T::OnTriggerEnter; })
+            hears = true;
+        else if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter),
+                                           void (Component::*)(Collider*)>)
+            hears = true;
+        if constexpr (!requires { &T::OnTriggerStay; })
+            hears = true;
+        else if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay),
+                                           void (Component::*)(Collider*)>)
+            hears = true;
+        if constexpr (!requires { &T::OnTriggerExit; })
+            hears = true;
+        else if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit),
+                                           void (Component::*)(Collider*)>)
+            hears = true;
+        if constexpr (!requires { &T::OnCollisionEnter; })
+            hears = true;
+        else if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter),
+                                           void (Component::*)(const Collision&)>)
+            hears = true;
+        if constexpr (!requires { &T::OnCollisionStay; })
+            hears = true;
+        else if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay),
+                                           void (Component::*)(const Collision&)>)
+            hears = true;
+        if constexpr (!requires { &T::OnCollisionExit; })
+            hears = true;
+        else if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit),
+                                           void (Component::*)(const Collision&)>)
+            hears = true;
+        return hears;
+    }
     // Called on a component just made as a T, before it is attached.
     template <class T>
     static void Mark(Component& c) {
         c.steps_ = Of<T>();
+        c.hearsPhysics_ = HearsPhysics<T>();
     }
 };
 

@@ -1565,6 +1565,9 @@ namespace {
 // Told apart by the identity of their type records alone, never by comparing names: a type
 // seen twice under two records only costs a call.
 bool Quiet(const Component* c) {
+    // Nor is a component whose class writes no callback (a mesh, a piece's own logic).
+    if (!c->hearsPhysics())
+        return true;
     const std::type_info* t = &typeid(*c);
     return t == &typeid(Transform) || t == &typeid(BoxCollider) || t == &typeid(Rigidbody) ||
            t == &typeid(SphereCollider) || t == &typeid(CapsuleCollider);

@@ -113,5 +113,48 @@ TEST_F(RestingPairTest, StacksRestAndWakeApartFromEachOther) {
         expectResting(s, 51);
 }
 
+// A component whose class writes no callback is not told; one that writes a single callback,
+// itself, through a base or out of view, is told as before, on a resting pair too.
+struct Mute : Behaviour {};
+struct StayHeard : Behaviour {
+    int stays = 0;
+    void OnCollisionStay(const Collision&) override { ++stays; }
+};
+struct StayHeardThroughBase : StayHeard {};
+class StayHidden : public Behaviour {
+public:
+    int stays = 0;
+
+private:
+    void OnCollisionStay(const Collision&) override { ++stays; }
+};
+static_assert(!ComponentSteps::HearsPhysics<Mute>());
+static_assert(ComponentSteps::HearsPhysics<StayHeard>());
+static_assert(ComponentSteps::HearsPhysics<StayHeardThroughBase>());
+static_assert(ComponentSteps::HearsPhysics<StayHidden>());
+static_assert(ComponentSteps::HearsPhysics<Recorder>());
+
+TEST_F(RestingPairTest, AComponentThatWritesOneCallbackHearsItBesideOnesThatWriteNone) {
+    Ground();
+    GameObject* crate = Box("Crate", {0, 0.5f, 0}, Vector3::one());
+    Rigidbody* rb = Body(crate);
+    crate->AddComponent<Mute>();
+    auto* direct = crate->AddComponent<StayHeard>();
+    crate->AddComponent<Mute>();
+    auto* viaBase = crate->AddComponent<StayHeardThroughBase>();
+    auto* hidden = crate->AddComponent<StayHidden>();
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+    const int before = direct->stays;
+    EXPECT_GT(before, 0);
+    EXPECT_EQ(viaBase->stays, before);
+    EXPECT_EQ(hidden->stays, before);
+
+    StepPhysics(3);
+    EXPECT_EQ(direct->stays, before + 3);
+    EXPECT_EQ(viaBase->stays, before + 3);
+    EXPECT_EQ(hidden->stays, before + 3);
+}
+
 }  // namespace
 }  // namespace engine::testing
