@@ -15,6 +15,29 @@ namespace {
 using host_testing::HostTest;
 namespace fs = std::filesystem;
 
+// The end of a small fixture level: its finish line at `finishZ` and, 4 units on, a bonus stretch
+// of water with one gate; closes the level's children and the level.
+std::string FinishAndBonus(int finishZ) {
+    const std::string z = std::to_string(finishZ);
+    const std::string bonusZ = std::to_string(finishZ + 4);
+    return R"(    {"name": "FinishLine", "transform": {"position": [0, 0.01, )" + z + R"(]},
+     "components": [
+       {"type": "BoxCollider", "isTrigger": true, "size": [6, 4, 0.5], "center": [0, 2, 0]},
+       {"type": "FinishLineController", "_levelEnvironment": ":LevelEnvironment",
+        "_collider": "FinishLine:BoxCollider"}]},
+    {"name": "BonusStretch", "transform": {"position": [0, 0, )" +
+           bonusZ + R"(]},
+     "components": [{"type": "BonusLevelChunkController",
+                     "_multipliers": ["BonusStretch/Gates/Gate1:MultiplierController"]}],
+     "children": [
+       {"name": "Water", "layer": "Water",
+        "components": [
+          {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 20], "size": [8, 18, 40]},
+          {"type": "WaterHoleController"}]},
+       {"name": "Gates", "transform": {"position": [0, 1.8, 0]}, "children": [
+         {"instance": "MultiplierGate", "name": "Gate1", "transform": {"position": [0, 6, 5]}}]}]}]})";
+}
+
 // Long enough for the longest level and its bonus run.
 constexpr int kFrames = 9000;
 // The index of the first level that every straight line loses.
@@ -139,21 +162,7 @@ TEST_F(ShippedLevelsTest, EveryPieceAChopThrowsFromATreeInTheWayReachesTheBag) {
     {"instance": "Tree", "name": "Oak", "transform": {"position": [)" << treeX
                                                                          << R"(, 0, 20]},
      "overrides": {":TreeController": {"_treeData": "asset:TreeFixedOak"}}},
-    {"name": "FinishLine", "transform": {"position": [0, 0.01, 66]},
-     "components": [
-       {"type": "BoxCollider", "isTrigger": true, "size": [6, 4, 0.5], "center": [0, 2, 0]},
-       {"type": "FinishLineController", "_levelEnvironment": ":LevelEnvironment",
-        "_collider": "FinishLine:BoxCollider"}]},
-    {"name": "BonusStretch", "transform": {"position": [0, 0, 70]},
-     "components": [{"type": "BonusLevelChunkController",
-                     "_multipliers": ["BonusStretch/Gates/Gate1:MultiplierController"]}],
-     "children": [
-       {"name": "Water", "layer": "Water",
-        "components": [
-          {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 20], "size": [8, 18, 40]},
-          {"type": "WaterHoleController"}]},
-       {"name": "Gates", "transform": {"position": [0, 1.8, 0]}, "children": [
-         {"instance": "MultiplierGate", "name": "Gate1", "transform": {"position": [0, 6, 5]}}]}]}]})";
+)" << FinishAndBonus(66);
         const host_testing::Result r = Run(
             "--headless --frames 600 --input script " + Quote(script) + " --content " +
             Quote(copy) + " --data-dir " + Quote(tmp_.path() / ("bag" + std::to_string(runs_++))));
@@ -179,21 +188,7 @@ TEST_F(ShippedLevelsTest, AFallIntoAWideHoleSinksInsteadOfHangingOnTheFarBank) {
     {"name": "Ground2", "tag": "Ground", "layer": "Ground",
      "transform": {"position": [0, -3, 26], "scale": [6, 6, 12]},
      "components": [{"type": "BoxCollider"}]},
-    {"name": "FinishLine", "transform": {"position": [0, 0.01, 30]},
-     "components": [
-       {"type": "BoxCollider", "isTrigger": true, "size": [6, 4, 0.5], "center": [0, 2, 0]},
-       {"type": "FinishLineController", "_levelEnvironment": ":LevelEnvironment",
-        "_collider": "FinishLine:BoxCollider"}]},
-    {"name": "BonusStretch", "transform": {"position": [0, 0, 32]},
-     "components": [{"type": "BonusLevelChunkController",
-                     "_multipliers": ["BonusStretch/Gates/Gate1:MultiplierController"]}],
-     "children": [
-       {"name": "Water", "layer": "Water",
-        "components": [
-          {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 20], "size": [8, 18, 40]},
-          {"type": "WaterHoleController"}]},
-       {"name": "Gates", "transform": {"position": [0, 1.8, 0]}, "children": [
-         {"instance": "MultiplierGate", "name": "Gate1", "transform": {"position": [0, 6, 5]}}]}]}]})";
+)" << FinishAndBonus(30);
     EXPECT_EQ(FirstEnd(0, "script " + Quote(StraightLine("middle", 0.5f)), copy), "failed");
 }
 
