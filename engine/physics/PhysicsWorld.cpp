@@ -9,12 +9,17 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
-// Bullet's box shape has inline code GCC warns about once a class derives from it here.
+// Bullet's box shape has inline code GCC warns about once a class derives from it here (Clang
+// has no such warning).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "engine/physics/detail/BulletMemory.hpp"
 #include "engine/physics/detail/World.hpp"
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 namespace engine {
 
