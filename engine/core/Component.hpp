@@ -38,9 +38,10 @@ public:
 
     // Whether the engine should treat the component as enabled; Behaviours can be switched off.
     virtual bool IsEnabled() const { return true; }
-    // False only for a type known to write no trigger or collision callback: physics need not
-    // tell it anything.
-    bool hearsPhysics() const { return hearsPhysics_; }
+    // The trigger and collision callbacks its class writes, as bits of PhysicsCallback; every
+    // one for a type the engine did not see made. Physics tells a component only what it hears.
+    uint8_t physicsCallbacks() const { return physicsCallbacks_; }
+    bool hearsPhysics() const { return physicsCallbacks_ != 0; }
     // Enabled and on an object active in the hierarchy.
     bool IsActiveAndEnabled() const;
     bool WasAwoken() const { return awoken_; }
@@ -67,6 +68,15 @@ public:
     // have a step, so one without an Update costs nothing in the update phase.
     enum Step : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kEveryStep = 7 };
     static constexpr int kStepCount = 3;
+    enum PhysicsCallback : uint8_t {
+        kTriggerEnter = 1,
+        kTriggerStay = 2,
+        kTriggerExit = 4,
+        kCollisionEnter = 8,
+        kCollisionStay = 16,
+        kCollisionExit = 32,
+        kEveryPhysicsCallback = 63
+    };
 
 protected:
     Component() = default;
@@ -86,7 +96,8 @@ private:
     bool startParked_ = false;    // not started, waiting off the list to be enabled or activated
     bool dying_ = false;          // its tree is being freed
     uint8_t steps_ = kEveryStep;  // a type the engine did not see made is given every step
-    bool hearsPhysics_ = true;    // writes a trigger or collision callback (unseen types may)
+    uint8_t physicsCallbacks_ =
+        kEveryPhysicsCallback;          // those it writes (unseen types may write any)
     uint32_t behaviourSlot_ = kNoSlot;  // in the scene's list of behaviours
     uint32_t stepSlots_[kStepCount] = {kNoSlot, kNoSlot, kNoSlot};  // in each step's list
     uint64_t creationIndex_ = 0;  // pending Starts run in this order
@@ -113,48 +124,53 @@ struct ComponentSteps {
             steps |= Component::kLateUpdate;
         return steps;
     }
-    // Whether T (or a base between it and Component) writes any trigger or collision callback,
+    // Which trigger and collision callbacks T (or a base between it and Component) writes,
     // hidden ones counted as written as above.
     template <class T>
-    static constexpr bool HearsPhysics() {
-        bool hears = false;
+    static constexpr uint8_t PhysicsCallbacks() {
+        uint8_t written = 0;
         if constexpr (!requires { &T::OnTriggerEnter; })
-            hears = true;
+            written |= Component::kTriggerEnter;
         else if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter),
                                            void (Component::*)(Collider*)>)
-            hears = true;
+            written |= Component::kTriggerEnter;
         if constexpr (!requires { &T::OnTriggerStay; })
-            hears = true;
+            written |= Component::kTriggerStay;
         else if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay),
                                            void (Component::*)(Collider*)>)
-            hears = true;
+            written |= Component::kTriggerStay;
         if constexpr (!requires { &T::OnTriggerExit; })
-            hears = true;
+            written |= Component::kTriggerExit;
         else if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit),
                                            void (Component::*)(Collider*)>)
-            hears = true;
+            written |= Component::kTriggerExit;
         if constexpr (!requires { &T::OnCollisionEnter; })
-            hears = true;
+            written |= Component::kCollisionEnter;
         else if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter),
                                            void (Component::*)(const Collision&)>)
-            hears = true;
+            written |= Component::kCollisionEnter;
         if constexpr (!requires { &T::OnCollisionStay; })
-            hears = true;
+            written |= Component::kCollisionStay;
         else if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay),
                                            void (Component::*)(const Collision&)>)
-            hears = true;
+            written |= Component::kCollisionStay;
         if constexpr (!requires { &T::OnCollisionExit; })
-            hears = true;
+            written |= Component::kCollisionExit;
         else if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit),
                                            void (Component::*)(const Collision&)>)
-            hears = true;
-        return hears;
+            written |= Component::kCollisionExit;
+        return written;
+    }
+    // Whether T writes any of them.
+    template <class T>
+    static constexpr bool HearsPhysics() {
+        return PhysicsCallbacks<T>() != 0;
     }
     // Called on a component just made as a T, before it is attached.
     template <class T>
     static void Mark(Component& c) {
         c.steps_ = Of<T>();
-        c.hearsPhysics_ = HearsPhysics<T>();
+        c.physicsCallbacks_ = PhysicsCallbacks<T>();
     }
 };
 

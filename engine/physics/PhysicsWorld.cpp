@@ -1584,25 +1584,40 @@ bool Quiet(const Component* c) {
     cache.size = list.size();
     cache.count = 0;
     cache.many = false;
+    cache.hears = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         if (Quiet(list[i].get()))
             continue;
+        cache.hears |= list[i]->physicsCallbacks();
+        if (cache.many)
+            continue;
         if (cache.count == cache.at.size() || i > UINT16_MAX) {
             cache.many = true;
-            break;
+            continue;
         }
         cache.at[cache.count] = static_cast<uint16_t>(i);
         cache.component[cache.count++] = list[i].get();
     }
-    cache.listens = cache.many || cache.count > 0;
+    cache.listens = cache.hears != 0;
+}
+
+inline void Refresh(const GameObject* go, physics_detail::ListenerCache& cache) {
+    if (cache.attaches != go->componentAttachCount() || cache.size != go->components().size())
+        Relist(go, cache);
 }
 
 inline bool Listens(const GameObject* go, physics_detail::ListenerCache& cache) {
     if (!go)
         return false;
-    if (cache.attaches != go->componentAttachCount() || cache.size != go->components().size())
-        Relist(go, cache);
+    Refresh(go, cache);
     return cache.listens;
+}
+
+inline uint8_t Hears(const GameObject* go, physics_detail::ListenerCache& cache) {
+    if (!go)
+        return 0;
+    Refresh(go, cache);
+    return cache.hears;
 }
 
 // The first component at `from` or after it that may hear callbacks, or the list's size.
@@ -1625,9 +1640,20 @@ Component* NextListener(const GameObject* go, const physics_detail::ListenerCach
     return nullptr;
 }
 
-// Whether anything on either side of a pair may hear about it.
-bool Heard(physics_detail::ColliderRecord& c) {
-    return Listens(c.gameObject, c.listeners) || Listens(c.bodyObject, c.bodyListeners);
+// The callbacks anything on one side of a pair writes, as Component bits.
+uint8_t Heard(physics_detail::ColliderRecord& c) {
+    return Hears(c.gameObject, c.listeners) | Hears(c.bodyObject, c.bodyListeners);
+}
+
+// The bit of the callback an event of a trigger pair, or of a solid one, calls.
+constexpr uint8_t EnterBit(bool trigger) {
+    return trigger ? Component::kTriggerEnter : Component::kCollisionEnter;
+}
+constexpr uint8_t StayBit(bool trigger) {
+    return trigger ? Component::kTriggerStay : Component::kCollisionStay;
+}
+constexpr uint8_t ExitBit(bool trigger) {
+    return trigger ? Component::kTriggerExit : Component::kCollisionExit;
 }
 
 }  // namespace
@@ -1715,13 +1741,14 @@ void PhysicsWorld::Impl::GatherPairs() {
     };
     for (size_t i = 0; i < liveEnd;) {
         Pair& p = pairs[i];
-        // A pair nobody hears keeps its state but sends nothing.
-        const bool heard = Heard(*p.a) || Heard(*p.b);
+        // A pair nobody hears keeps its state but sends nothing; nor is an event sent that
+        // no component on either side writes a callback for.
+        const uint8_t hears = Heard(*p.a) | Heard(*p.b);
         if (p.stamp == stamp) {
-            if (!p.began && heard)
+            if (!p.began && (hears & EnterBit(p.trigger)))
                 Emit(EventKind::Enter, p, i);
             p.began = true;
-            if (heard)
+            if (hears & StayBit(p.trigger))
                 Emit(EventKind::Stay, p, i);
             ++i;
             continue;
@@ -1729,10 +1756,10 @@ void PhysicsWorld::Impl::GatherPairs() {
         if (!sideObject(p.a)->isActive() && !sideObject(p.b)->isActive()) {
             // Asleep, the pair still touches as it did when it was last seen; it rests until a
             // side wakes (its Stay comes with the resting ones below).
-            Rest(i, p.began && heard);
+            Rest(i, p.began && (hears & StayBit(p.trigger)));
             continue;
         }
-        if (heard)
+        if (hears & ExitBit(p.trigger))
             Emit(EventKind::Exit, p, i);
         ErasePairAt(i);
     }
@@ -1740,7 +1767,8 @@ void PhysicsWorld::Impl::GatherPairs() {
     if (GameObject::componentAttachTotal() != seenAttaches) {
         seenAttaches = GameObject::componentAttachTotal();
         for (size_t i = heardEnd; i < pairs.size(); ++i)
-            if (pairs[i].began && (Heard(*pairs[i].a) || Heard(*pairs[i].b)))
+            if (pairs[i].began &&
+                ((Heard(*pairs[i].a) | Heard(*pairs[i].b)) & StayBit(pairs[i].trigger)))
                 SwapPairs(i, heardEnd++);
     }
     // Whether they are still heard is up to the sending.
@@ -1754,8 +1782,11 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
     Collider* otherCollider = other->collider;
     GameObject* targets[2] = {self->gameObject, self->bodyObject};
     physics_detail::ListenerCache* caches[2] = {&self->listeners, &self->bodyListeners};
-    const bool first = Listens(targets[0], *caches[0]);
-    const bool second = targets[1] && Listens(targets[1], *caches[1]);
+    const uint8_t bit = e.kind == EventKind::Enter  ? EnterBit(e.trigger)
+                        : e.kind == EventKind::Stay ? StayBit(e.trigger)
+                                                    : ExitBit(e.trigger);
+    const bool first = (Hears(targets[0], *caches[0]) & bit) != 0;
+    const bool second = targets[1] && (Hears(targets[1], *caches[1]) & bit) != 0;
     if (!first && !second)
         return;
     if (!first)
@@ -1825,6 +1856,10 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             Component* c = NextListener(go, cache, from, at);
             if (!c)
                 break;
+            if (!(c->physicsCallbacks() & bit)) {
+                from = at + 1;
+                continue;
+            }
             // A callback may have ended the pair (a collider disabled): the rest is not sent.
             if (generation != pairGeneration) {
                 if (e.kind != EventKind::Exit && !pairIndex.Find(e.key))
@@ -1947,6 +1982,9 @@ size_t PhysicsWorld::colliderCount() const {
 }
 size_t PhysicsWorld::pairCount() const {
     return impl_->pairs.size();
+}
+size_t PhysicsWorld::eventCount() const {
+    return impl_->events.size();
 }
 
 void PhysicsWorld::AddBody(Rigidbody* body) {

@@ -39,6 +39,7 @@ public:
     size_t bodyCount() const;
     size_t colliderCount() const;
     size_t pairCount() const;
+    size_t eventCount() const;  // the events the last step had to send
 
     // Called by the components.
     void AddBody(Rigidbody* body);

@@ -55,6 +55,7 @@ struct ListenerCache {
     uint32_t attaches = 0;
     size_t size = ~size_t{0};
     bool listens = false;
+    uint8_t hears = 0;  // the callbacks its listening components write, as Component bits
     // Where its listening components are in the list, when there are no more than kKept.
     uint8_t count = 0;
     bool many = false;

@@ -134,6 +134,57 @@ static_assert(ComponentSteps::HearsPhysics<StayHeardThroughBase>());
 static_assert(ComponentSteps::HearsPhysics<StayHidden>());
 static_assert(ComponentSteps::HearsPhysics<Recorder>());
 
+static_assert(ComponentSteps::PhysicsCallbacks<StayHeard>() == Component::kCollisionStay);
+static_assert(ComponentSteps::PhysicsCallbacks<StayHidden>() == Component::kCollisionStay);
+static_assert(ComponentSteps::PhysicsCallbacks<Recorder>() == Component::kEveryPhysicsCallback);
+
+// Only an Enter and an Exit are written: a resting pile sends nothing at all between the two.
+struct EnterExitHeard : Behaviour {
+    Log log;
+    void OnCollisionEnter(const Collision& c) override {
+        log.push_back("Enter " + c.gameObject->name());
+    }
+    void OnCollisionExit(const Collision& c) override {
+        log.push_back("Exit " + c.gameObject->name());
+    }
+};
+struct TriggerStayHeard : Behaviour {
+    int stays = 0;
+    void OnTriggerStay(Collider*) override { ++stays; }
+};
+static_assert(ComponentSteps::PhysicsCallbacks<EnterExitHeard>() ==
+              (Component::kCollisionEnter | Component::kCollisionExit));
+
+TEST_F(RestingPairTest, AnEventIsSentOnlyWhereACallbackForItIsWritten) {
+    GameObject* ground = Ground();
+    GameObject* crate = Box("Crate", {0, 0.5f, 0}, Vector3::one());
+    Rigidbody* rb = Body(crate);
+    auto* heard = crate->AddComponent<EnterExitHeard>();
+    // A trigger's Stay is no collision's Stay: the ground's listener is never told of the crate.
+    auto* triggerStays = ground->AddComponent<TriggerStayHeard>();
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(heard->log, Log{"Enter Ground"});
+    StepPhysics(2);
+    EXPECT_EQ(engine().GetSystem<PhysicsWorld>()->eventCount(), 0u);
+
+    // What it writes still comes: the ground goes, the crate wakes, falls and the pair ends.
+    ground->transform()->SetPosition({0, -10, 0});
+    StepPhysics(3);
+    EXPECT_EQ(heard->log, (Log{"Enter Ground", "Exit Ground"}));
+    EXPECT_EQ(triggerStays->stays, 0);
+
+    // A component that writes Stay, added while the crate rests again, is told at once.
+    ground->transform()->SetPosition({0, 0, 0});
+    crate->transform()->SetPosition({0, 0.5f, 0});
+    rb->SetVelocity(Vector3::zero());
+    StepPhysicsSeconds(4.0f);
+    ASSERT_TRUE(rb->IsSleeping());
+    auto* stays = crate->AddComponent<StayHeard>();
+    StepPhysics(2);
+    EXPECT_EQ(stays->stays, 2);
+}
+
 TEST_F(RestingPairTest, AComponentThatWritesOneCallbackHearsItBesideOnesThatWriteNone) {
     Ground();
     GameObject* crate = Box("Crate", {0, 0.5f, 0}, Vector3::one());
