@@ -1,7 +1,5 @@
 #include "engine/fx/FxSystem.hpp"
 
-#include <algorithm>
-
 #include "engine/core/reflect/Registry.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/Mesh.hpp"
@@ -12,37 +10,42 @@
 
 namespace engine {
 
-namespace {
-
-template <class T>
-void Erase(std::vector<T*>& v, T* item) {
-    auto it = std::find(v.begin(), v.end(), item);
-    if (it != v.end())
-        v.erase(it);
-}
-
-}  // namespace
-
 void FxSystem::OnAnimation(float dt) {
-    // A stopped system with nothing alive has nothing to age or emit.
-    for (ParticleSystem* p : particles_)
-        if (!p->isStopped())
+    // By place: a system simulated may start or end another. A stopped system with nothing
+    // alive has nothing to age or emit.
+    const std::vector<ParticleSystem*>& particles = particles_.items();
+    for (size_t i = 0; i < particles.size(); ++i)
+        if (ParticleSystem* p = particles[i]; p && !p->isStopped())
             p->Simulate(dt);
-    for (TrailRenderer* t : trails_)
-        t->Simulate(dt);
+    const std::vector<TrailRenderer*>& trails = trails_.items();
+    for (size_t i = 0; i < trails.size(); ++i)
+        if (TrailRenderer* t = trails[i])
+            t->Simulate(dt);
 }
 
+void FxSystem::Add(ParticleSystem* p) {
+    particles_.Add(p, p->fxSlot_);
+}
 void FxSystem::Remove(ParticleSystem* p) {
-    Erase(particles_, p);
+    particles_.Remove(p, p->fxSlot_);
+}
+void FxSystem::Add(TrailRenderer* t) {
+    trails_.Add(t, t->trailSlot_);
 }
 void FxSystem::Remove(TrailRenderer* t) {
-    Erase(trails_, t);
+    trails_.Remove(t, t->trailSlot_);
+}
+void FxSystem::Add(Renderer* r) {
+    renderers_.Add(r, r->fxSlot_);
 }
 void FxSystem::Remove(Renderer* r) {
-    Erase(renderers_, r);
+    renderers_.Remove(r, r->fxSlot_);
+}
+void FxSystem::Add(TextMesh* t) {
+    texts_.Add(t, t->fxSlot_);
 }
 void FxSystem::Remove(TextMesh* t) {
-    Erase(texts_, t);
+    texts_.Remove(t, t->fxSlot_);
 }
 
 void RegisterFxTypes() {

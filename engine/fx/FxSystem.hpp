@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.hpp"
+#include "engine/fx/EnabledList.hpp"
 
 namespace engine {
 
@@ -23,27 +24,27 @@ public:
     void OnAnimation(float dt) override;
     int order() const override { return 100; }
 
-    void Add(ParticleSystem* p) { particles_.push_back(p); }
+    void Add(ParticleSystem* p);
     void Remove(ParticleSystem* p);
-    void Add(TrailRenderer* t) { trails_.push_back(t); }
+    void Add(TrailRenderer* t);
     void Remove(TrailRenderer* t);
 
-    void Add(Renderer* r) { renderers_.push_back(r); }
+    void Add(Renderer* r);
     void Remove(Renderer* r);
-    void Add(TextMesh* t) { texts_.push_back(t); }
+    void Add(TextMesh* t);
     void Remove(TextMesh* t);
 
-    const std::vector<ParticleSystem*>& particleSystems() const { return particles_; }
-    const std::vector<TrailRenderer*>& trails() const { return trails_; }
+    const std::vector<ParticleSystem*>& particleSystems() const { return particles_.items(); }
+    const std::vector<TrailRenderer*>& trails() const { return trails_.items(); }
     // MeshRenderer, SkinnedMeshRenderer and TrailRenderer alike; dynamic_cast to tell them apart.
-    const std::vector<Renderer*>& renderers() const { return renderers_; }
-    const std::vector<TextMesh*>& texts() const { return texts_; }
+    const std::vector<Renderer*>& renderers() const { return renderers_.items(); }
+    const std::vector<TextMesh*>& texts() const { return texts_.items(); }
 
 private:
-    std::vector<ParticleSystem*> particles_;
-    std::vector<TrailRenderer*> trails_;
-    std::vector<Renderer*> renderers_;
-    std::vector<TextMesh*> texts_;
+    EnabledList<ParticleSystem> particles_;
+    EnabledList<TrailRenderer> trails_;
+    EnabledList<Renderer> renderers_;
+    EnabledList<TextMesh> texts_;
 };
 
 // Registers Mesh, Material, MeshFilter, MeshRenderer, SkinnedMeshRenderer, ParticleSystem,

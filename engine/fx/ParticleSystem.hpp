@@ -8,6 +8,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/math/Vector3.hpp"
 #include "engine/core/reflect/ReflectFwd.hpp"
+#include "engine/fx/EnabledList.hpp"
 
 namespace engine {
 
@@ -124,6 +125,8 @@ public:
     static void Reflect(TypeBuilder<ParticleSystem>& t);
 
 private:
+    friend class FxSystem;
+    ListSlot fxSlot_;  // in the effects system's list
     template <class F>
     void ForTree(bool withChildren, F&& f);
     void Restart();

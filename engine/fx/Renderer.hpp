@@ -9,6 +9,7 @@
 #include "engine/core/math/Quaternion.hpp"
 #include "engine/core/math/Vector3.hpp"
 #include "engine/core/reflect/ReflectFwd.hpp"
+#include "engine/fx/EnabledList.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/Mesh.hpp"
 
@@ -54,6 +55,8 @@ protected:
     }
 
 private:
+    friend class FxSystem;
+    ListSlot fxSlot_;  // in the effects system's list
     Material* OwnCopy(size_t slot);
 
     std::vector<Ref<Material>> materials_;

@@ -6,6 +6,7 @@
 #include "engine/core/Color.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/reflect/ReflectFwd.hpp"
+#include "engine/fx/EnabledList.hpp"
 
 namespace engine {
 
@@ -52,6 +53,8 @@ public:
     static void Reflect(TypeBuilder<TextMesh>& t);
 
 private:
+    friend class FxSystem;
+    ListSlot fxSlot_;  // in the effects system's list
     std::string text_;
     Color color_ = Color::white();
     float fontSize_ = 0.5f;

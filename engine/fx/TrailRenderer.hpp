@@ -50,6 +50,8 @@ public:
     static void Reflect(TypeBuilder<TrailRenderer>& t);
 
 private:
+    friend class FxSystem;
+    ListSlot trailSlot_;  // in the effects system's list
     std::vector<TrailPoint> points_;
     bool emitting_ = true;
 };

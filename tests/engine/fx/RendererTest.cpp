@@ -165,6 +165,33 @@ TEST_F(FxRendererTest, TheRendererListHoldsWhatIsEnabledOnActiveObjects) {
     EXPECT_FALSE(has(fx.renderers(), mr));
 }
 
+// Taking renderers out leaves holes closed at the next read; what stays keeps the order of
+// enabling, and one enabled again goes to the end, whatever was taken out in between.
+TEST_F(FxRendererTest, TheRendererListKeepsTheOrderOfEnablingThroughRemovals) {
+    std::vector<MeshRenderer*> r;
+    for (int i = 0; i < 6; ++i)
+        r.push_back(Make("R" + std::to_string(i))->AddComponent<MeshRenderer>());
+    auto& fx = engine().GetOrAddSystem<FxSystem>();
+    auto list = [&fx] {
+        std::vector<Renderer*> out(fx.renderers().begin(), fx.renderers().end());
+        return out;
+    };
+    r[1]->SetEnabled(false);
+    r[4]->SetEnabled(false);
+    EXPECT_EQ(list(), (std::vector<Renderer*>{r[0], r[2], r[3], r[5]}));
+    // Out and back in before anything reads the list, twice over; and one out twice.
+    r[1]->SetEnabled(true);
+    r[2]->SetEnabled(false);
+    r[2]->SetEnabled(true);
+    r[0]->SetEnabled(false);
+    r[0]->SetEnabled(false);
+    EXPECT_EQ(list(), (std::vector<Renderer*>{r[3], r[5], r[1], r[2]}));
+    engine().Destroy(r[5]->gameObject());
+    Step();
+    r[4]->SetEnabled(true);
+    EXPECT_EQ(list(), (std::vector<Renderer*>{r[3], r[1], r[2], r[4]}));
+}
+
 TEST_F(FxRendererTest, LabelAlphaIsTheColoursAlpha) {
     auto* text = Make()->AddComponent<TextMesh>();
     text->SetColor(Color(0.2f, 0.4f, 0.6f, 1));
