@@ -7,7 +7,6 @@
 
 #ifdef BRIDGEWOOD_HAS_GAME
 
-#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -120,7 +119,7 @@ void RegisterGame() {
 
 void AttachReporter(engine::Engine& engine, RunReport& report) {
     if (!engine.GetSystem<LevelLoadReporter>())
-        engine.AddSystem<LevelLoadReporter>(std::cout);
+        engine.AddSystem<LevelLoadReporter>(report.out());
     auto& subscriptions = ReporterSubscriptions();
     subscriptions.clear();
     if (Quorvel::GameManager* game = Quorvel::GameManager::Instance())

@@ -17,7 +17,8 @@ void RegisterGame();
 
 // After the scene is loaded and awake: subscribes to the game's own events (the game state's
 // change event, the level manager's completed and failed events) and reports each one through
-// `report` (State, LevelCompleted, LevelFailed), until DetachReporter.
+// `report` (State, LevelCompleted, LevelFailed), until DetachReporter; each level loaded is a line
+// on the report's stream too.
 void AttachReporter(engine::Engine& engine, RunReport& report);
 
 // Drops the subscriptions, before the report goes: the engine's teardown may still raise events.

@@ -23,6 +23,7 @@ public:
     void SetAxes(int axes) { axes_ = axes; }
     void Summary(int frames);
 
+    std::ostream& out() { return out_; }
     int started() const { return started_; }
     int completed() const { return completed_; }
     int failed() const { return failed_; }

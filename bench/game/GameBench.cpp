@@ -1,11 +1,18 @@
 // The whole game on the shipped level with the most trees (the longest of those), played
-// headless at 60 frames a second by the game's own autoplayer, as `--input autoplay` plays it.
+// headless at 60 frames a second by the game's random player, as `--input random` plays it: its
+// touches cost what a player's do, where the autoplayer's look-ahead would be counted as the
+// game's own work.
 //
 // Prints the level load (content read and checked, scene woken, level built), the mean frame
 // over the play frames with each phase of the frame, the heap allocations of a steady frame (one
 // in which the game makes or removes no object), and the cost of a frame on a copy of the level
 // with four times its objects (three more copies of everything beside the track) over the cost
 // on the level itself.
+//
+// The play frames are those of one run of the level, from its start (after the load, the waiting
+// screen and the first touch) until it ends or 25 s have passed. A run that ends in time is
+// followed by a restart (the popup, the level built again, the next run's start): that is a load,
+// timed and printed on its own line for both levels rather than mixed into the frame.
 
 #include <algorithm>
 #include <array>
@@ -15,6 +22,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -22,6 +31,7 @@
 
 #include "app/EngineModules.hpp"
 #include "app/GameHooks.hpp"
+#include "app/RunReport.hpp"
 #include "bench/support/AllocationCounter.hpp"
 #include "engine/content/ContentLoader.hpp"
 #include "engine/core/Engine.hpp"
@@ -38,8 +48,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kWarmFrames = 60;    // the waiting screen, the first touch, the run's start
-constexpr int kPlayFrames = 1500;  // 25 s of play
+constexpr int kWarmFrames = 60;      // the waiting screen, the first touch, the run's start
+constexpr int kPlayFrames = 1500;    // 25 s of play at most
+constexpr int kRestartFrames = 600;  // for the next run to start, at most
 constexpr int kScale = 4;
 
 Json ReadJson(const fs::path& file) {
@@ -121,9 +132,17 @@ fs::path ScaledContent(const fs::path& content, const std::string& level, int sc
     return dir;
 }
 
+struct Discard : std::streambuf {
+    int overflow(int c) override { return c; }
+};
+
 struct Run {
     double loadMs = 0;
     double frameUs = 0;
+    int playFrames = 0;
+    std::string ended;      // how the run ended within the play frames, or empty
+    double restartMs = -1;  // from the run's end until the next run has settled; -1 for none
+    int restartFrames = 0;
     long long steadyAllocations = 0;
     int steadyFrames = 0;
     size_t objects = 0;
@@ -162,23 +181,51 @@ Run Play(const fs::path& content, int levelIndex) {
         engine.Frame(kDt);
     run.objects = engine.objectCount();
 
+    // The game's own events tell when the run ends and the next one starts; their lines go
+    // nowhere (written, they would allocate in the frame they tell of).
+    Discard discard;
+    std::ostream events(&discard);
+    app::RunReport report(engine, events);
+    app::AttachReporter(engine, report);
+    auto ends = [&report] { return report.completed() + report.failed(); };
+
     double total = 0;
-    for (int i = 0; i < kPlayFrames; ++i) {
+    for (int i = 0; i < kPlayFrames && ends() == 0; ++i) {
         const size_t objectsBefore = engine.objectCount();
         const long long allocationsBefore = bench::AllocationCount();
         const Clock::time_point start = Clock::now();
         engine.Frame(kDt);
         total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        ++run.playFrames;
         const engine::FrameTimings& timings = engine.frameTimings();
         for (size_t p = 0; p < timings.microseconds.size(); ++p)
-            run.phaseUs[p] += timings.microseconds[p] / kPlayFrames;
+            run.phaseUs[p] += timings.microseconds[p];
         const long long allocations = bench::AllocationCount() - allocationsBefore;
         if (engine.objectCount() == objectsBefore) {
             run.steadyAllocations += allocations;
             ++run.steadyFrames;
         }
     }
-    run.frameUs = total / kPlayFrames;
+    for (double& us : run.phaseUs)
+        us /= run.playFrames;
+    run.frameUs = total / run.playFrames;
+
+    // A run that ended: the restart, until as many frames after the next start as the first
+    // run was given after the load.
+    if (ends() > 0) {
+        run.ended = report.failed() > 0 ? "failed" : "completed";
+        const int started = report.started();
+        int afterStart = -1;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kRestartFrames && afterStart < kWarmFrames; ++i) {
+            engine.Frame(kDt);
+            ++run.restartFrames;
+            if (afterStart >= 0 || report.started() > started)
+                ++afterStart;
+        }
+        run.restartMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    app::DetachReporter();
     run.ok = true;
     return run;
 }
@@ -206,16 +253,33 @@ int main() {
     if (!scaled.ok)
         return 1;
 
+    auto printPlay = [](const char* prefix, const Run& run) {
+        std::printf("%splay frames: %d of %d%s%s\n", prefix, run.playFrames, kPlayFrames,
+                    run.ended.empty() ? "" : ", until the run ", run.ended.c_str());
+    };
+    auto printRestart = [](const char* prefix, const Run& run) {
+        if (run.restartMs >= 0)
+            std::printf("%slevel restart: %.2f ms (%d frames, until %d after the next start)\n",
+                        prefix, run.restartMs, run.restartFrames, kWarmFrames);
+    };
     std::printf("objects in play: %zu, scaled copy: %zu\n", base.objects, scaled.objects);
     std::printf("level load: %.2f ms\n", base.loadMs);
+    printPlay("", base);
     std::printf("game frame: %.2f us\n", base.frameUs);
     for (size_t p = 0; p < engine::FrameTimings::kPhaseCount; ++p)
         std::printf("  %-14s %8.2f us\n", engine::FrameTimings::kNames[p], base.phaseUs[p]);
-    std::printf("steady frames: %d of %d\n", base.steadyFrames, kPlayFrames);
+    std::printf("steady frames: %d of %d\n", base.steadyFrames, base.playFrames);
     bench::PrintAllocationsPerFrame(base.steadyAllocations, base.steadyFrames);
+    printRestart("", base);
+    std::printf("scaled level load: %.2f ms\n", scaled.loadMs);
+    printPlay("scaled ", scaled);
     std::printf("scaled level frame: %.2f us\n", scaled.frameUs);
     for (size_t p = 0; p < engine::FrameTimings::kPhaseCount; ++p)
         std::printf("  %-14s %8.2f us\n", engine::FrameTimings::kNames[p], scaled.phaseUs[p]);
+    printRestart("scaled ", scaled);
+    if (scaled.playFrames != base.playFrames)
+        std::printf("note: the two runs differ (%d and %d play frames)\n", base.playFrames,
+                    scaled.playFrames);
     std::printf("scaled level cost ratio: %.3f\n", scaled.frameUs / base.frameUs);
     return 0;
 }
