@@ -1,5 +1,7 @@
 #include "engine/physics/Physics.hpp"
 
+#include <utility>
+
 #include <string>
 
 #include "engine/core/Engine.hpp"
@@ -43,6 +45,25 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
 bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                       uint32_t layerMask, QueryTriggerInteraction triggers) {
     return CurrentWorld().Raycast(origin, direction, nullptr, maxDistance, layerMask, triggers);
+}
+
+void ContactList::Keep() const {
+    if (!shown_)
+        return;
+    shown_ = false;
+    own_.clear();
+    auto add = [this](const ContactPoint& cp) {
+        ContactPoint& kept = own_.emplace_back(cp);
+        if (turned_) {
+            kept.normal = -cp.normal;
+            std::swap(kept.thisCollider, kept.otherCollider);
+        }
+    };
+    for (size_t i = 0; i < firstCount_; ++i)
+        add(first_[i]);
+    if (more_)
+        for (const ContactPoint& cp : *more_)
+            add(cp);
 }
 
 }  // namespace engine

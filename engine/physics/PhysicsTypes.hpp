@@ -100,6 +100,67 @@ struct ContactPoint {
     Collider* otherCollider = nullptr;
 };
 
+// The contact points of a collision as the side told sees them. During the callback they are
+// read from where physics keeps them and copied out the first time they are looked at, so a
+// listener that never looks costs nothing; a copy of the list has its own points.
+class ContactList {
+public:
+    using const_iterator = std::vector<ContactPoint>::const_iterator;
+
+    ContactList() = default;
+    ContactList(const ContactList& other) : own_(other.Points()), count_(other.count_) {}
+    ContactList& operator=(const ContactList& other) {
+        if (this != &other) {
+            own_ = other.Points();
+            count_ = other.count_;
+            shown_ = false;
+        }
+        return *this;
+    }
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const ContactPoint& operator[](size_t i) const { return Points()[i]; }
+    const ContactPoint& at(size_t i) const { return Points().at(i); }
+    const_iterator begin() const { return Points().begin(); }
+    const_iterator end() const { return Points().end(); }
+
+    // For the physics world: no points, or points kept elsewhere (`first`, then `more`, which
+    // may be null), as their other side sees them when `turned` (normals reversed, the two
+    // colliders swapped). They must stay put until the list is cleared, shown anew or kept.
+    void Clear() {
+        own_.clear();
+        count_ = 0;
+        shown_ = false;
+    }
+    void Show(const ContactPoint* first, size_t firstCount, const std::vector<ContactPoint>* more,
+              bool turned) {
+        first_ = first;
+        firstCount_ = firstCount;
+        more_ = more;
+        turned_ = turned;
+        count_ = firstCount + (more ? more->size() : 0);
+        shown_ = true;
+    }
+    // Copies the shown points into the list itself, before where they lie changes.
+    void Keep() const;
+
+private:
+    const std::vector<ContactPoint>& Points() const {
+        if (shown_)
+            Keep();
+        return own_;
+    }
+
+    mutable std::vector<ContactPoint> own_;
+    mutable bool shown_ = false;
+    const ContactPoint* first_ = nullptr;
+    size_t firstCount_ = 0;
+    const std::vector<ContactPoint>* more_ = nullptr;
+    bool turned_ = false;
+    size_t count_ = 0;
+};
+
 // What a collision callback is told about the other side of the pair. Valid for the call only.
 struct Collision {
     Collider* collider = nullptr;    // the other collider
@@ -108,7 +169,7 @@ struct Collision {
     Transform* transform = nullptr;  // the other body's transform, else the other collider's
     // Velocity of the other side seen from this one (other minus this).
     Vector3 relativeVelocity;
-    std::vector<ContactPoint> contacts;  // empty in OnCollisionExit
+    ContactList contacts;  // empty in OnCollisionExit
 
     int contactCount() const { return static_cast<int>(contacts.size()); }
     const ContactPoint& GetContact(int index) const {

@@ -1320,6 +1320,9 @@ void PhysicsWorld::Impl::WakeTouching(const BodyRecord& b) {
 }
 
 void PhysicsWorld::Impl::ErasePairAt(size_t i) {
+    // A callback is being told of a pair's contacts where they lie: they are copied first.
+    if (dispatching)
+        scratch.contacts.Keep();
     ++pairGeneration;
     Pair& p = pairs[i];
     for (ColliderRecord* side : {p.a, p.b}) {
@@ -1349,6 +1352,8 @@ void PhysicsWorld::Impl::ErasePairAt(size_t i) {
 void PhysicsWorld::Impl::SwapPairs(size_t i, size_t j) {
     if (i == j)
         return;
+    if (dispatching)
+        scratch.contacts.Keep();
     std::swap(pairs[i], pairs[j]);
     *pairIndex.Find(pairs[i].key) = static_cast<uint32_t>(i);
     *pairIndex.Find(pairs[j].key) = static_cast<uint32_t>(j);
@@ -1806,7 +1811,8 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
                 pair = &pairs[*at];
             }
         }
-        // Both sides of a pair are told from one filled record, turned round for the second.
+        // Both sides of a pair are told from one filled record, turned round for the second;
+        // its contacts are read from the pair itself, and copied out only if a listener looks.
         Collision& col = scratch;
         if (scratchFor != &e) {
             scratchFor = &e;
@@ -1817,14 +1823,6 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             col.transform = e.b->poseTransform;
             // The velocities the two met with, from before the step's contacts acted.
             col.relativeVelocity = e.b->velocityBefore - e.a->velocityBefore;
-            col.contacts.clear();
-            if (pair) {
-                const auto near = std::min(pair->contactCount, Pair::kNear);
-                col.contacts.assign(pair->nearContacts.begin(), pair->nearContacts.begin() + near);
-                if (!pair->moreContacts.empty())
-                    col.contacts.insert(col.contacts.end(), pair->moreContacts.begin(),
-                                        pair->moreContacts.end());
-            }
         }
         if (scratchToA != toA) {
             scratchToA = toA;
@@ -1834,11 +1832,12 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             col.gameObject = o->gameObject;
             col.transform = o->poseTransform;
             col.relativeVelocity = -col.relativeVelocity;
-            for (ContactPoint& cp : col.contacts) {
-                cp.normal = -cp.normal;
-                std::swap(cp.thisCollider, cp.otherCollider);
-            }
         }
+        if (pair)
+            col.contacts.Show(pair->nearContacts.data(), std::min(pair->contactCount, Pair::kNear),
+                              pair->moreContacts.empty() ? nullptr : &pair->moreContacts, !toA);
+        else
+            col.contacts.Clear();
     }
 
     uint64_t generation = pairGeneration;
@@ -1915,6 +1914,7 @@ void PhysicsWorld::Impl::Dispatch() {
         Send(e, false);
     }
     scratchFor = nullptr;
+    scratch.contacts.Clear();
     dispatching = false;
     deadBodies.clear();
     for (auto& dead : deadColliders)

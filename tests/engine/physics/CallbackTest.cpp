@@ -247,6 +247,53 @@ TEST_F(CallbackTest, SolidContactsReportTheOtherSideAndNormalsPointAway) {
     EXPECT_TRUE(bushLog->collisions.back().contacts.empty());
 }
 
+// A listener that first changes what rests (its body's mass brings its resting pairs back to be
+// looked at; other colliders taken away end theirs: pairs move in the world's table) and only
+// then looks at its own contacts sees its own pair, as its side sees it.
+struct ClearsTheFloorThenLooks : Behaviour {
+    std::vector<Collider*> others;
+    std::vector<ContactPoint> seen;
+    Collider* ground = nullptr;
+    void OnCollisionStay(const Collision& c) override {
+        if (!seen.empty())
+            return;
+        GetComponent<Rigidbody>()->SetMass(2.0f);
+        for (Collider* o : others)
+            o->SetEnabled(false);
+        seen.assign(c.contacts.begin(), c.contacts.end());
+        ground = c.collider;
+    }
+};
+
+TEST_F(CallbackTest, ContactsReadAfterTheCallbackMovedThePairsAreStillItsOwn) {
+    GameObject* ground = Ground();
+    std::vector<GameObject*> crates;
+    for (int i = 0; i < 6; ++i) {
+        crates.push_back(Box("Crate" + std::to_string(i), {3.0f * i, 0.5f, 0}, Vector3::one()));
+        Body(crates.back());
+        // Heard too, but not the last, or its recorder's copy would take the points first.
+        if (i < 5)
+            Listen(crates.back());
+    }
+    Listen(ground);
+    StepPhysicsSeconds(1.0f);
+    // The last crate made hears last; it takes the others' colliders away first.
+    auto* looker = crates.back()->AddComponent<ClearsTheFloorThenLooks>();
+    for (size_t i = 0; i + 1 < crates.size(); ++i)
+        looker->others.push_back(crates[i]->GetComponent<BoxCollider>());
+    StepPhysics();
+    ASSERT_EQ(looker->ground, ground->GetComponent<BoxCollider>());
+    ASSERT_EQ(looker->seen.size(), 4u);
+    Collider* own = crates.back()->GetComponent<BoxCollider>();
+    for (const ContactPoint& cp : looker->seen) {
+        EXPECT_NEAR(cp.normal.y, 1.0f, 1e-3f);
+        EXPECT_NEAR(cp.point.y, 0.0f, 0.02f);
+        EXPECT_NEAR(cp.point.x, 15.0f, 0.51f);
+        EXPECT_EQ(cp.thisCollider, own);
+        EXPECT_EQ(cp.otherCollider, looker->ground);
+    }
+}
+
 TEST_F(CallbackTest, TheLayerMatrixGovernsContactsAndTriggers) {
     const int wood = Layer("Wood", 9);
     const int chopped = Layer("ChoppedWood", 10);
