@@ -449,7 +449,6 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), dispatcher->getNumManifolds());
 
     // The islands with a body that is not asleep, and their bodies by island.
-    const int n = dynamic_.size();
     if (++islandStamp_ == 0) {
         std::fill(islandSeen_.begin(), islandSeen_.end(), 0);
         islandStamp_ = 1;
@@ -462,9 +461,9 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
         wantedIslands_.push_back(id);
         return true;
     };
-    for (int i = 0; i < n; ++i)
-        if (dynamic_[i]->getActivationState() != ISLAND_SLEEPING)
-            want(dynamic_[i]->getIslandTag());
+    for (int i = 0; i < awake_.size(); ++i)
+        if (awake_[i]->getActivationState() != ISLAND_SLEEPING)
+            want(awake_[i]->getIslandTag());
     auto gather = [this] {
         std::sort(wantedIslands_.begin(), wantedIslands_.end());
         wanted_.resize(0);
@@ -495,6 +494,8 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
             } else if (o->getActivationState() == ISLAND_SLEEPING) {
                 o->setActivationState(WANTS_DEACTIVATION);
                 o->setDeactivationTime(0.f);
+                if (btRigidBody* body = btRigidBody::upcast(o))
+                    woken_.push_back(body);
             }
         }
     }
@@ -502,8 +503,12 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     // The contacts with a side awake; a kinematic body wakes what it touches.
     const bool deterministic = getDispatchInfo().m_deterministicOverlappingPairs;
     bool woken = false;
-    auto wake = [&woken, &want](const btCollisionObject* o) {
+    auto wake = [this, &woken, &want](const btCollisionObject* o) {
+        const bool wasSleeping = o->getActivationState() == ISLAND_SLEEPING;
         o->activate();
+        if (wasSleeping && o->isActive() && !o->isStaticOrKinematicObject())
+            if (btRigidBody* body = const_cast<btRigidBody*>(btRigidBody::upcast(o)))
+                woken_.push_back(body);
         const int id = o->getIslandTag();
         if (id >= 0 && o->isActive() && want(id))
             woken = true;
@@ -587,11 +592,17 @@ void DynamicsWorld::updateAabbs() {
         btDiscreteDynamicsWorld::updateAabbs();
         return;
     }
-    if (layoutSeen_ != layoutChanges_)
+    if (layoutSeen_ != layoutChanges_) {
+        // Objects came or went since the step began: the awake list may be out of date.
         Relist();
-    for (int i = 0; i < dynamic_.size(); ++i)
-        if (dynamic_[i]->isActive())
-            updateSingleAabb(dynamic_[i]);
+        for (int i = 0; i < dynamic_.size(); ++i)
+            if (dynamic_[i]->isActive())
+                updateSingleAabb(dynamic_[i]);
+    } else {
+        for (int i = 0; i < awake_.size(); ++i)
+            if (awake_[i]->isActive())
+                updateSingleAabb(awake_[i]);
+    }
     for (int i = 0; i < kinematic_.size(); ++i)
         if (kinematic_[i]->isActive())
             updateSingleAabb(kinematic_[i]);
@@ -600,24 +611,67 @@ void DynamicsWorld::updateAabbs() {
 void DynamicsWorld::saveKinematicState(btScalar timeStep) {
     // The first thing of a step: the lists are brought up to date here.
     RelistIfMoved();
+    awake_.resize(0);
+    woken_.resize(0);
+    sweeping_ = false;
+    for (int i = 0; i < dynamic_.size(); ++i)
+        if (dynamic_[i]->getActivationState() != ISLAND_SLEEPING)
+            if (btRigidBody* body = btRigidBody::upcast(dynamic_[i])) {
+                awake_.push_back(body);
+                sweeping_ = sweeping_ || body->getCcdSquareMotionThreshold() > 0;
+            }
     for (int i = 0; i < kinematic_.size(); ++i)
         if (btRigidBody* body = btRigidBody::upcast(kinematic_[i]);
             body && body->getActivationState() != ISLAND_SLEEPING)
             body->saveKinematicState(timeStep);
 }
 
+void DynamicsWorld::applyGravity() {
+    // Bullet's, for the bodies awake (a kinematic body has no gravity).
+    for (int i = 0; i < awake_.size(); ++i)
+        if (awake_[i]->isActive())
+            awake_[i]->applyGravity();
+}
+
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    for (int i = 0; i < kinematic_.size(); ++i)
+        if (btRigidBody* body = btRigidBody::upcast(kinematic_[i]);
+            body && body->isActive() && beforeStep)
+            beforeStep(*body);
+    for (int i = 0; i < awake_.size(); ++i) {
+        btRigidBody* body = awake_[i];
         if (!body->isActive())
             continue;
         if (beforeStep)
             beforeStep(*body);
-        if (body->isStaticOrKinematicObject())
-            continue;
         body->applyDamping(timeStep);
         body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
+}
+
+void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
+    // Without a sweeping body Bullet's pass only resets each body's hit fraction, which a
+    // sleeping body keeps at one.
+    if (sweeping_) {
+        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+        return;
+    }
+    releasePredictiveContacts();
+    if (awake_.size() > 0)
+        createPredictiveContactsInternal(&awake_[0], awake_.size(), timeStep);
+}
+
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    // The bodies awake as the step began and those the solver woke; Bullet's own islands may
+    // have woken others.
+    if (stock_ || sweeping_ || m_applySpeculativeContactRestitution) {
+        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+        return;
+    }
+    if (awake_.size() > 0)
+        integrateTransformsInternal(&awake_[0], awake_.size(), timeStep);
+    if (woken_.size() > 0)
+        integrateTransformsInternal(&woken_[0], woken_.size(), timeStep);
 }
 
 // Whether a body has been slow for long enough to sleep: Bullet's own test, with the world's
@@ -633,8 +687,24 @@ static bool WantsSleeping(btRigidBody& body, float sleepTime) {
 }
 
 void DynamicsWorld::updateActivationState(btScalar timeStep) {
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
+    if (stock_) {
+        UpdateActivation(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), timeStep);
+        return;
+    }
+    // A body asleep all step, kinematic or not, is left as it is.
+    for (int i = 0; i < kinematic_.size(); ++i)
+        if (btRigidBody* body = btRigidBody::upcast(kinematic_[i]);
+            body && body->getActivationState() != ISLAND_SLEEPING)
+            UpdateActivation(&body, 1, timeStep);
+    if (awake_.size() > 0)
+        UpdateActivation(&awake_[0], awake_.size(), timeStep);
+    if (woken_.size() > 0)
+        UpdateActivation(&woken_[0], woken_.size(), timeStep);
+}
+
+void DynamicsWorld::UpdateActivation(btRigidBody** bodies, int count, btScalar timeStep) {
+    for (int i = 0; i < count; ++i) {
+        btRigidBody* body = bodies[i];
         // A sleeping body is stopped once, on the step it falls asleep (see below).
         if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject())
             continue;

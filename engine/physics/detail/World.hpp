@@ -214,9 +214,13 @@ public:
     void (*beforeStep)(btRigidBody&) = nullptr;
     void (*afterStep)(btRigidBody&) = nullptr;
 
+    void applyGravity() override;
+
 protected:
     void saveKinematicState(btScalar timeStep) override;
     void predictUnconstraintMotion(btScalar timeStep) override;
+    void createPredictiveContacts(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
     void updateActivationState(btScalar timeStep) override;
     void synchronizeMotionStates() override;
     void calculateSimulationIslands() override;
@@ -228,6 +232,7 @@ private:
     void Solve(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
                int numManifolds, btContactSolverInfo& info);
     void SolveBatch(btContactSolverInfo& info);
+    void UpdateActivation(btRigidBody** bodies, int count, btScalar timeStep);
 
     // Kinematic objects, moved by their owners; the other static ones' boxes are updated by
     // whoever moves them.
@@ -237,6 +242,14 @@ private:
     bool stock_ = false;
     // The objects that move by themselves in the world's order: Bullet's island numbering.
     btAlignedObjectArray<btCollisionObject*> dynamic_;
+    // Those of them not asleep as the step starts, in the same order, taken once so that the
+    // step's walks before the solver pass over the sleeping ones only once; and the bodies the
+    // solver wakes (a sleeping pile touched by a kinematic body, or whose island wakes).
+    btAlignedObjectArray<btRigidBody*> awake_;
+    btAlignedObjectArray<btRigidBody*> woken_;
+    // Whether a body among them sweeps for continuous collisions: their order then matters, and
+    // Bullet's own walks are taken.
+    bool sweeping_ = false;
     uint64_t layoutChanges_ = 1;  // objects added or removed
     uint64_t layoutSeen_ = 0;
     uint64_t relists_ = 0;

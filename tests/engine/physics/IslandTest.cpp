@@ -25,6 +25,7 @@ struct Scene {
     btBoxShape floor{btVector3(20, 0.5f, 20)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     btRigidBody* sweeper = nullptr;
+    bool nudges = false;  // a game wakes sleeping bodies now and then, as a chop does
 
     btRigidBody* Add(btCollisionShape* shape, float mass, const btVector3& at) {
         btVector3 inertia(0, 0, 0);
@@ -61,6 +62,13 @@ struct Scene {
             t.setOrigin(t.getOrigin() + btVector3(0, 0, 0.2f));
             sweeper->setWorldTransform(t);
         }
+        if (nudges && (step == 180 || step == 280 || step == 460)) {
+            // The last stack's bottom box, asleep, is pushed: its island wakes with it.
+            bodies[9]->activate(true);
+            bodies[9]->applyCentralImpulse(btVector3(0.4f, 0, 0.2f));
+        }
+        if (nudges && step == 470)
+            bodies[6]->activate(true);  // woken and left alone: it falls asleep again
         if (step == 300)
             world.removeRigidBody(bodies[2].get());  // out of the first stack
         if (step == 350)
@@ -75,7 +83,7 @@ struct Scene {
     }
 };
 
-TEST(IslandTest, TheIslandsSolveExactlyWhatBulletsOwnDo) {
+void CompareWithBullet(bool nudges) {
     struct Case {
         bool deterministic;
         int batch;
@@ -85,8 +93,10 @@ TEST(IslandTest, TheIslandsSolveExactlyWhatBulletsOwnDo) {
                      << "deterministic " << c.deterministic << ", batch " << c.batch);
         Scene<physics_detail::DynamicsWorld, physics_detail::Dispatcher, physics_detail::PairCache>
             ours(c.deterministic, c.batch);
+        ours.nudges = nudges;
         Scene<btDiscreteDynamicsWorld, btCollisionDispatcher, btHashedOverlappingPairCache> bullet(
             c.deterministic, c.batch);
+        bullet.nudges = nudges;
         int slept = 0;
         for (int step = 0; step < 600; ++step) {
             ours.Step(step);
@@ -108,6 +118,16 @@ TEST(IslandTest, TheIslandsSolveExactlyWhatBulletsOwnDo) {
         }
         EXPECT_GT(slept, 0);  // the scene did sleep, so the skipping was tried
     }
+}
+
+TEST(IslandTest, TheIslandsSolveExactlyWhatBulletsOwnDo) {
+    CompareWithBullet(false);
+}
+
+// The step's walks pass over the bodies awake as it begins and those the solver wakes: bodies a
+// game wakes between steps, and the sleeping ones their islands wake, move exactly as in Bullet.
+TEST(IslandTest, BodiesWokenBetweenStepsAndTheirIslandsMoveAsInBullet) {
+    CompareWithBullet(true);
 }
 
 }  // namespace
