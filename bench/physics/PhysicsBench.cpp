@@ -10,6 +10,9 @@
 //
 // Then a scene of 4,000 static props and 4,000 sleeping bodies is framed whole against an empty
 // scene; the difference over the 8,000 objects is what one idle object costs a frame.
+//
+// Each benchmark runs five times, the runs of all of them shuffled together, and the figures
+// are the medians: on a shared machine one slow second then moves neither side of a ratio.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -39,6 +42,8 @@ constexpr float kRunSpeed = 5.0f;
 constexpr float kLevelLength = 200.0f;
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
+constexpr double kSeconds = 1.0;  // of each run of a benchmark
+constexpr int kRepetitions = 5;
 
 float ColumnX(int i) {
     return (i % 2 == 0) ? -1.2f : 1.2f;
@@ -373,19 +378,27 @@ void BM_BareBullet(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_EnginePhysics, false)
     ->Name("BM_EnginePhysics")
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+    ->MinTime(kSeconds)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(BM_BareBullet, false)
     ->Name("BM_BareBullet")
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+    ->MinTime(kSeconds)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(BM_EnginePhysics, true)
     ->Name("BM_EnginePhysicsAwake")
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+    ->MinTime(kSeconds)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_TEMPLATE(BM_BareBullet, true)
     ->Name("BM_BareBulletAwake")
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+    ->MinTime(kSeconds)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // --- idle objects -----------------------------------------------------------------------
 
@@ -447,14 +460,22 @@ void BM_IdleObjects(benchmark::State& state) {
         scene.e->Frame(kFrame);
     state.counters["bodiesAsleep"] = asleep;
 }
-BENCHMARK(BM_IdleObjects)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_IdleObjects)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kSeconds)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 void BM_EmptyScene(benchmark::State& state) {
     IdleScene scene(false);
     for (auto _ : state)
         scene.e->Frame(kFrame);
 }
-BENCHMARK(BM_EmptyScene)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_EmptyScene)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(kSeconds)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // Keeps each run's time per iteration for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -463,10 +484,14 @@ public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     std::map<std::string, double> perIteration;  // nanoseconds
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0 && r.run_type == Run::RT_Iteration)
+        // The median of the repetitions; a single run's own time when it was run once.
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            if (r.iterations > 0 && (median || single))
                 perIteration[r.run_name.function_name] =
                     r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     double Get(const char* name) { return perIteration.count(name) ? perIteration[name] : 0.0; }
@@ -475,7 +500,17 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of all the benchmarks shuffled together, unless the command line says.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool given = false;
+    for (int i = 1; i < argc; ++i)
+        given =
+            given || std::string(argv[i]).rfind("--benchmark_enable_random_interleaving", 0) == 0;
+    if (!given)
+        args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     int status = 0;

@@ -55,9 +55,8 @@ const BodyRecord* OwningBody(const btCollisionObject* o) {
     return nullptr;
 }
 
-uint64_t PairKey(const Collider* a, const Collider* b) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(a->GetInstanceID())) << 32) |
-           static_cast<uint32_t>(b->GetInstanceID());
+uint64_t PairKey(int a, int b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
 }
 
 btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
@@ -1298,6 +1297,8 @@ void PhysicsWorld::Impl::AddObject(ColliderRecord& c) {
 }
 
 void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
+    c.id = c.collider->GetInstanceID();
+    c.trigger = c.collider->isTrigger();
     c.layer = LayerOf(c.collider);
     c.bodyObject = c.body && c.body->gameObject != c.gameObject ? c.body->gameObject : nullptr;
     c.bodyListeners = {};
@@ -1766,11 +1767,11 @@ void PhysicsWorld::Impl::GatherPairs() {
             ColliderRecord* c1 = Resolve(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body))
                 continue;
-            const bool swapped = c0->collider->GetInstanceID() > c1->collider->GetInstanceID();
+            const bool swapped = c0->id > c1->id;
             ColliderRecord* a = swapped ? c1 : c0;
             ColliderRecord* b = swapped ? c0 : c1;
             if (a != last0 || b != last1) {
-                const uint64_t key = PairKey(a->collider, b->collider);
+                const uint64_t key = PairKey(a->id, b->id);
                 auto [at, inserted] = pairIndex.Insert(key, static_cast<uint32_t>(pairs.size()));
                 if (inserted) {
                     Pair& fresh = pairs.emplace_back();
@@ -1794,7 +1795,7 @@ void PhysicsWorld::Impl::GatherPairs() {
             if (p.stamp != stamp) {
                 p.stamp = stamp;
                 p.ClearContacts();
-                p.trigger = a->collider->isTrigger() || b->collider->isTrigger();
+                p.trigger = a->trigger || b->trigger;
             }
             if (p.trigger)
                 continue;

@@ -85,6 +85,10 @@ struct ColliderRecord {
     Quaternion pushedRotation;
     std::vector<uint64_t> pairKeys;  // the pairs it is part of
     ListenerCache listeners;         // of its object
+    // The collider's instance id and whether it is a trigger, kept here so that gathering the
+    // contacts after a step reads the records alone.
+    int id = 0;
+    bool trigger = false;
     // Its body's object when that is another one (callbacks go there too), else null.
     GameObject* bodyObject = nullptr;
     ListenerCache bodyListeners;  // of that object
