@@ -1657,7 +1657,7 @@ bool Quiet(const Component* c) {
 [[gnu::noinline]] void Relist(const GameObject* go, physics_detail::ListenerCache& cache) {
     const auto& list = go->components();
     cache.attaches = go->componentAttachCount();
-    cache.size = list.size();
+    cache.size = static_cast<uint32_t>(list.size());
     cache.count = 0;
     cache.many = false;
     cache.hears = 0;

@@ -51,9 +51,9 @@ struct Watch;
 // Whether an object has a component that may hear physics callbacks, kept until its component
 // list changes.
 struct ListenerCache {
-    static constexpr size_t kKept = 6;
+    static constexpr size_t kKept = 3;
     uint32_t attaches = 0;
-    size_t size = ~size_t{0};
+    uint32_t size = ~uint32_t{0};
     bool listens = false;
     uint8_t hears = 0;  // the callbacks its listening components write, as Component bits
     // Where its listening components are in the list, when there are no more than kKept.
@@ -64,14 +64,29 @@ struct ListenerCache {
     std::array<Component*, kKept> component{};
 };
 
+// The fields telling a pair's callbacks reads come first, together.
 struct ColliderRecord {
-    PhysicsWorld::Impl* world = nullptr;
     Collider* collider = nullptr;
-    Transform* transform = nullptr;    // the collider's
     GameObject* gameObject = nullptr;  // the collider's
-    BodyRecord* body = nullptr;        // the body it moves with; null when static
-    Watch* watch = nullptr;            // on its transform
-    size_t index = 0;                  // in Impl::colliders
+    // Its body's object when that is another one (callbacks go there too), else null.
+    GameObject* bodyObject = nullptr;
+    // Of its body, kept here too so that telling a pair reads its two colliders alone.
+    Rigidbody* rigidbody = nullptr;
+    Transform* poseTransform = nullptr;  // its body's transform, else its own
+    Vector3 velocityBefore;              // its body's at the start of the last step
+    // The collider's instance id and whether it is a trigger, kept here so that gathering the
+    // contacts after a step reads the records alone.
+    int id = 0;
+    bool trigger = false;
+    bool alive = true;
+    ListenerCache listeners;      // of its object
+    ListenerCache bodyListeners;  // of its body's object
+
+    PhysicsWorld::Impl* world = nullptr;
+    Transform* transform = nullptr;  // the collider's
+    BodyRecord* body = nullptr;      // the body it moves with; null when static
+    Watch* watch = nullptr;          // on its transform
+    size_t index = 0;                // in Impl::colliders
     std::unique_ptr<btCollisionShape> shape;
     Vector3 shapeScale;          // the transform's scale the shape was built for
     bool compoundChild = false;  // its shape is a child of its body's compound
@@ -84,19 +99,6 @@ struct ColliderRecord {
     Vector3 pushedPosition;
     Quaternion pushedRotation;
     std::vector<uint64_t> pairKeys;  // the pairs it is part of
-    ListenerCache listeners;         // of its object
-    // The collider's instance id and whether it is a trigger, kept here so that gathering the
-    // contacts after a step reads the records alone.
-    int id = 0;
-    bool trigger = false;
-    // Its body's object when that is another one (callbacks go there too), else null.
-    GameObject* bodyObject = nullptr;
-    ListenerCache bodyListeners;  // of that object
-    // Of its body, kept here too so that telling a pair reads its two colliders alone.
-    Rigidbody* rigidbody = nullptr;
-    Transform* poseTransform = nullptr;  // its body's transform, else its own
-    Vector3 velocityBefore;              // its body's at the start of the last step
-    bool alive = true;
 };
 
 struct BodyRecord {
