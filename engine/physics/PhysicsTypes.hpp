@@ -144,6 +144,7 @@ public:
     }
     // Copies the shown points into the list itself, before where they lie changes.
     void Keep() const;
+    void Reserve(size_t n) { own_.reserve(n); }
 
 private:
     const std::vector<ContactPoint>& Points() const {

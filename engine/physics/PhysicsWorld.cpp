@@ -785,6 +785,9 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o) {
     deadBodies.reserve(16);
     movers.reserve(64);
     spareContacts.reserve(64);
+    // Room for the points of a collision that a listener reads, or that a callback moving its
+    // pair has copied out, taken once rather than the first time it happens in play.
+    scratch.contacts.Reserve(32);
     world.ReserveBatches(128, 256);
     seenParentChanges = Transform::parentChangeCount();
     seenLayerChanges = GameObject::layerChangeCount();
