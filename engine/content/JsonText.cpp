@@ -1,5 +1,8 @@
 #include "engine/content/JsonText.hpp"
 
+#include <deque>
+#include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -71,21 +74,31 @@ struct DuplicateKey {
 
 // Finds a key given twice in one object of text that is already known to be valid JSON. The
 // library keeps the last value silently; an author who wrote both meant something else.
+// The keys of the objects open at a point lie in one list, each object's after its parent's;
+// a key is looked for among its own object's, one by one while they are few, in a table made
+// for that object once they are many.
 DuplicateKey FindDuplicateKey(std::string_view text) {
-    std::vector<std::unordered_map<std::string, size_t>> objects;
-    std::vector<bool> isObject;
+    constexpr size_t kFew = 32;
+    struct Key {
+        std::string_view name;
+        size_t at;
+    };
+    struct Open {
+        bool object;
+        size_t first;  // its first key in `keys`
+        std::unique_ptr<std::unordered_map<std::string_view, size_t>> table;
+    };
+    std::vector<Key> keys;
+    std::vector<Open> open;
+    std::deque<std::string> spelled;  // keys written with escapes, as they read
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '{') {
-            objects.emplace_back();
-            isObject.push_back(true);
-        } else if (c == '[') {
-            isObject.push_back(false);
+        if (c == '{' || c == '[') {
+            open.push_back({c == '{', keys.size(), nullptr});
         } else if (c == '}' || c == ']') {
-            if (!isObject.empty()) {
-                if (isObject.back())
-                    objects.pop_back();
-                isObject.pop_back();
+            if (!open.empty()) {
+                keys.resize(open.back().first);
+                open.pop_back();
             }
         } else if (c == '"') {
             const size_t end = StringEnd(text, i);
@@ -93,15 +106,29 @@ DuplicateKey FindDuplicateKey(std::string_view text) {
             while (next < text.size() && (text[next] == ' ' || text[next] == '\t' ||
                                           text[next] == '\n' || text[next] == '\r'))
                 ++next;
-            if (next < text.size() && text[next] == ':' && !isObject.empty() && isObject.back()) {
+            if (next < text.size() && text[next] == ':' && !open.empty() && open.back().object) {
                 const std::string_view literal = text.substr(i, end - i);
-                std::string key(literal.substr(1, literal.size() - 2));
+                std::string_view key = literal.substr(1, literal.size() - 2);
                 // Escapes spell the same key in other ways ("\u0061" is "a").
-                if (key.find('\\') != std::string::npos)
-                    key = Json::parse(literal).get<std::string>();
-                auto [it, added] = objects.back().emplace(key, i);
-                if (!added)
-                    return {it->second, i, key};
+                if (key.find('\\') != std::string_view::npos)
+                    key = spelled.emplace_back(Json::parse(literal).get<std::string>());
+                Open& object = open.back();
+                if (!object.table) {
+                    for (size_t k = object.first; k < keys.size(); ++k)
+                        if (keys[k].name == key)
+                            return {keys[k].at, i, std::string(key)};
+                    keys.push_back({key, i});
+                    if (keys.size() - object.first > kFew) {
+                        object.table =
+                            std::make_unique<std::unordered_map<std::string_view, size_t>>();
+                        for (size_t k = object.first; k < keys.size(); ++k)
+                            object.table->emplace(keys[k].name, keys[k].at);
+                    }
+                } else {
+                    auto [it, added] = object.table->emplace(key, i);
+                    if (!added)
+                        return {it->second, i, std::string(key)};
+                }
             }
             i = end - 1;
         }

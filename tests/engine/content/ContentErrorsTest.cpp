@@ -281,6 +281,22 @@ TEST_F(ContentErrorsTest, MalformedJsonNamesTheLineAndColumn) {
         EXPECT_TRUE(HasError(loader.errors(), "templates/T.json", c.where, c.fragment))
             << Report(loader.errors());
     }
+    // An object of many keys, each holding an object of its own key: those are no repeats, the
+    // last key is, and both places are named.
+    std::string many = "{\"name\": \"T\"";
+    for (int k = 0; k < 40; ++k)
+        many += ", \"k" + std::to_string(k) + "\": {\"k" + std::to_string(k) + "\": 1}";
+    const size_t repeat = many.size() + 2;
+    many += ", \"k3\": 2}";
+    EXPECT_EQ(loader.LoadTemplateFromString(many, "templates/T.json"), nullptr);
+    const std::string first = "first at line 1, column " + std::to_string(many.find("\"k3\"") + 1);
+    EXPECT_TRUE(HasError(loader.errors(), "templates/T.json",
+                         "line 1, column " + std::to_string(repeat + 1), first))
+        << Report(loader.errors());
+    many.replace(repeat, 4, "\"kk\"");
+    loader.LoadTemplateFromString(many, "templates/T.json");  // its unknown keys are errors
+    for (const auto& e : loader.errors())
+        EXPECT_EQ(e.message.find("given twice"), std::string::npos) << e.path << ": " << e.message;
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     EXPECT_EQ(loader.LoadTemplateFromString(deep, "templates/T.json"), nullptr);
     EXPECT_TRUE(
