@@ -103,62 +103,35 @@ private:
     uint64_t creationIndex_ = 0;  // pending Starts run in this order
 };
 
-// Which of the frame steps T (or a base between it and Component) writes. A step T hides from
-// view (declared private or protected) counts as written: walking a behaviour too many is only
-// slower, skipping one would be wrong.
+// Adds `bit` to `written` when T (or a base between it and Component) writes `name`, whose
+// signature in Component is `void sig`. A member T hides from view (private or protected)
+// counts as written: telling or walking a component too many is only slower, skipping one would
+// be wrong.
+#define BRIDGEWOOD_WRITES(name, sig, bit)                                           \
+    if constexpr (!requires { &T::name; })                                          \
+        written |= (bit);                                                           \
+    else if constexpr (!std::is_same_v<decltype(&T::name), void(Component::*) sig>) \
+        written |= (bit);
+
+// Which of the frame steps, and which trigger and collision callbacks, a class writes.
 struct ComponentSteps {
     template <class T>
     static constexpr uint8_t Of() {
-        uint8_t steps = 0;
-        if constexpr (!requires { &T::FixedUpdate; })
-            steps |= Component::kFixedUpdate;
-        else if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
-            steps |= Component::kFixedUpdate;
-        if constexpr (!requires { &T::Update; })
-            steps |= Component::kUpdate;
-        else if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>)
-            steps |= Component::kUpdate;
-        if constexpr (!requires { &T::LateUpdate; })
-            steps |= Component::kLateUpdate;
-        else if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
-            steps |= Component::kLateUpdate;
-        return steps;
+        uint8_t written = 0;
+        BRIDGEWOOD_WRITES(FixedUpdate, (), Component::kFixedUpdate)
+        BRIDGEWOOD_WRITES(Update, (), Component::kUpdate)
+        BRIDGEWOOD_WRITES(LateUpdate, (), Component::kLateUpdate)
+        return written;
     }
-    // Which trigger and collision callbacks T (or a base between it and Component) writes,
-    // hidden ones counted as written as above.
     template <class T>
     static constexpr uint8_t PhysicsCallbacks() {
         uint8_t written = 0;
-        if constexpr (!requires { &T::OnTriggerEnter; })
-            written |= Component::kTriggerEnter;
-        else if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter),
-                                           void (Component::*)(Collider*)>)
-            written |= Component::kTriggerEnter;
-        if constexpr (!requires { &T::OnTriggerStay; })
-            written |= Component::kTriggerStay;
-        else if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay),
-                                           void (Component::*)(Collider*)>)
-            written |= Component::kTriggerStay;
-        if constexpr (!requires { &T::OnTriggerExit; })
-            written |= Component::kTriggerExit;
-        else if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit),
-                                           void (Component::*)(Collider*)>)
-            written |= Component::kTriggerExit;
-        if constexpr (!requires { &T::OnCollisionEnter; })
-            written |= Component::kCollisionEnter;
-        else if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter),
-                                           void (Component::*)(const Collision&)>)
-            written |= Component::kCollisionEnter;
-        if constexpr (!requires { &T::OnCollisionStay; })
-            written |= Component::kCollisionStay;
-        else if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay),
-                                           void (Component::*)(const Collision&)>)
-            written |= Component::kCollisionStay;
-        if constexpr (!requires { &T::OnCollisionExit; })
-            written |= Component::kCollisionExit;
-        else if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit),
-                                           void (Component::*)(const Collision&)>)
-            written |= Component::kCollisionExit;
+        BRIDGEWOOD_WRITES(OnTriggerEnter, (Collider*), Component::kTriggerEnter)
+        BRIDGEWOOD_WRITES(OnTriggerStay, (Collider*), Component::kTriggerStay)
+        BRIDGEWOOD_WRITES(OnTriggerExit, (Collider*), Component::kTriggerExit)
+        BRIDGEWOOD_WRITES(OnCollisionEnter, (const Collision&), Component::kCollisionEnter)
+        BRIDGEWOOD_WRITES(OnCollisionStay, (const Collision&), Component::kCollisionStay)
+        BRIDGEWOOD_WRITES(OnCollisionExit, (const Collision&), Component::kCollisionExit)
         return written;
     }
     // Whether T writes any of them.
@@ -173,6 +146,8 @@ struct ComponentSteps {
         c.physicsCallbacks_ = PhysicsCallbacks<T>();
     }
 };
+
+#undef BRIDGEWOOD_WRITES
 
 // A component that can be enabled and disabled.
 class Behaviour : public Component {
