@@ -194,7 +194,7 @@ struct BareContact {
 }
 
 struct BareWorld {
-    btDefaultCollisionConfiguration config;
+    engine::physics_detail::CollisionConfig config;
     engine::physics_detail::Dispatcher dispatcher{&config};
     engine::physics_detail::PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};

@@ -167,6 +167,17 @@ Solver::Solver() {
     m_orderFrictionConstraintPool.reserve(kContacts * 2);
 }
 
+namespace {
+btDefaultCollisionConstructionInfo PooledPairs(int pairs) {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = pairs;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = pairs;
+    return info;
+}
+}  // namespace
+
+CollisionConfig::CollisionConfig() : btDefaultCollisionConfiguration(PooledPairs(kPooledPairs)) {}
+
 PairCache::PairCache() {
     // Proxies are numbered as they are made, so a world that adds and removes in play needs
     // more heads than it has proxies.

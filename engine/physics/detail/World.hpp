@@ -150,6 +150,15 @@ struct Watch final : TransformObserver {
 // would have, so that what follows is as it would have been.
 // Bullet's solver with room in its work lists for a sizeable island from the start, so that
 // a pile of pieces waking together in play does not grow them step by step.
+// Bullet's collision setup with room made up front for 1,024 touching pairs and their
+// algorithms, where a level has a few hundred; past that Bullet takes memory for each new pair
+// as it comes. Its default of 4,096 of each writes 4 MB before the first level is built.
+class CollisionConfig : public btDefaultCollisionConfiguration {
+public:
+    static constexpr int kPooledPairs = 1024;
+    CollisionConfig();
+};
+
 class Solver : public btSequentialImpulseConstraintSolver {
 public:
     Solver();
@@ -379,7 +388,7 @@ struct PhysicsWorld::Impl {
     PhysicsWorld& owner;
     Engine* engine = nullptr;
 
-    btDefaultCollisionConfiguration config;
+    physics_detail::CollisionConfig config;
     physics_detail::Dispatcher dispatcher{&config};
     physics_detail::PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "PhysicsFixture.hpp"
+#include "engine/physics/detail/World.hpp"
 
 namespace engine::testing {
 namespace {
@@ -490,6 +491,37 @@ TEST_F(CallbackTest, EachColliderOfABodyFollowsItsOwnLayer) {
             engine().DestroyImmediate(go);
         StepPhysics();
     }
+}
+
+// Room for touching pairs is made up front for a level's worth; a pile with more than that
+// still has every pair found, told, ended and found again (Bullet takes the rest as they come).
+TEST_F(CallbackTest, PairsPastTheRoomMadeUpFrontAreToldLikeTheFirst) {
+    GameObject* ground = Ground();
+    constexpr int kSide = 34;
+    static_assert(kSide * kSide > physics_detail::CollisionConfig::kPooledPairs);
+    std::vector<Recorder*> logs;
+    for (int x = 0; x < kSide; ++x)
+        for (int z = 0; z < kSide; ++z) {
+            GameObject* box = Box("Box", {1.1f * x - 18.0f, 0.5f, 1.1f * z - 18.0f}, {1, 1, 1});
+            Body(box);
+            logs.push_back(Listen(box));
+        }
+    auto heardOnce = [&](const std::string& line) {
+        int told = 0;
+        for (Recorder* log : logs) {
+            const Log heard = log->Take();
+            told += std::count(heard.begin(), heard.end(), line) == 1 ? 1 : 0;
+        }
+        return told;
+    };
+    StepPhysics(3);
+    EXPECT_EQ(heardOnce("CollisionEnter Ground"), kSide * kSide);
+    ground->transform()->SetPosition({0, -20, 0});
+    StepPhysics(3);
+    EXPECT_EQ(heardOnce("CollisionExit Ground"), kSide * kSide);
+    ground->transform()->SetPosition({0, -0.5f, 0});
+    StepPhysics(3);
+    EXPECT_EQ(heardOnce("CollisionEnter Ground"), kSide * kSide);
 }
 
 }  // namespace
