@@ -88,15 +88,22 @@ public:
         errors_.push_back({file_, path, message});
     }
     void PushPath(const std::string& segment) override {
+        ends_.push_back(path_.size());
+        path_ += '/';
         // Array readers name elements "[3]"; a JSON pointer says "3".
         if (segment.size() > 2 && segment.front() == '[' && segment.back() == ']')
-            segments_.push_back(segment.substr(1, segment.size() - 2));
+            path_.append(segment, 1, segment.size() - 2);
+        else if (std::none_of(segment.begin(), segment.end(),
+                              [](char c) { return c == '~' || c == '/'; }))
+            path_ += segment;
         else
-            segments_.push_back(EscapePointerSegment(segment));
+            path_ += EscapePointerSegment(segment);
     }
     void PopPath() override {
-        if (!segments_.empty())
-            segments_.pop_back();
+        if (!ends_.empty()) {
+            path_.resize(ends_.back());
+            ends_.pop_back();
+        }
     }
     void DeferReference(const std::string& reference, const char* wantedType,
                         std::function<bool(Object*)> assign) override {
@@ -104,12 +111,7 @@ public:
             {reference, ReadableTypeName(wantedType), std::move(assign), Pointer()});
     }
 
-    std::string Pointer() const {
-        std::string p;
-        for (const auto& s : segments_)
-            p += "/" + s;
-        return p;
-    }
+    const std::string& Pointer() const { return path_; }
     const std::string& file() const { return file_; }
     std::vector<Deferred>& deferred() { return deferred_; }
 
@@ -133,7 +135,8 @@ public:
 private:
     std::string file_;
     std::vector<ContentError>& errors_;
-    std::vector<std::string> segments_;
+    std::string path_;          // the JSON pointer so far
+    std::vector<size_t> ends_;  // where it ended before each segment
     std::vector<Deferred> deferred_;
     std::vector<Requirement> requirements_;
 };

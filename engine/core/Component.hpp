@@ -91,7 +91,6 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
-    bool isBehaviour_ = false;
     bool startQueued_ = false;    // in the scene's pending-start list
     bool startParked_ = false;    // not started, waiting off the list to be enabled or activated
     bool dying_ = false;          // its tree is being freed

@@ -32,7 +32,6 @@ void GameObject::SetLayer(int layer) {
 Component* GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject_ = this;
-    raw->isBehaviour_ = dynamic_cast<Behaviour*>(raw) != nullptr;
     components_.push_back(std::move(c));
     ++attachCount_;
     ++attachTotal_;

@@ -77,6 +77,8 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Room for `count` components, its transform included, before they are added.
+    void ReserveComponents(size_t count) { components_.reserve(count); }
     // Grows with every component attached. With the list's size it tells whether the list is
     // the one last looked at: removing only shrinks it, anything else is counted here.
     uint32_t componentAttachCount() const { return attachCount_; }

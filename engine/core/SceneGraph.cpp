@@ -423,6 +423,7 @@ static GameObject* CloneTree(SceneGraph& scene, const GameObject* src, Transform
     t->SetLocalScale(src->transform()->localScale());
     map.Add(src, dst);
     map.Add(src->transform(), t);
+    dst->ReserveComponents(src->components().size());
     for (const auto& c : src->components()) {
         if (IsTransform(c.get()))
             continue;
@@ -433,7 +434,7 @@ static GameObject* CloneTree(SceneGraph& scene, const GameObject* src, Transform
                                    typeid(original).name() + " of '" + src->name() +
                                    "' is not registered and cannot be copied");
         std::unique_ptr<Object> made = info->create();
-        auto* comp = dynamic_cast<Component*>(made.get());
+        auto* comp = info->isComponent ? static_cast<Component*>(made.get()) : nullptr;
         if (!comp)
             throw std::logic_error("Instantiate: " + info->name + " is not a component");
         made.release();
@@ -472,6 +473,7 @@ GameObject* SceneGraph::Instantiate(const GameObject* original, Transform* paren
         CloneMap map;
         std::vector<CloneJob> jobs;
         root = CloneTree(*this, original, parent, map, jobs);
+        map.Sort();
         CopyFields(jobs, map);
         if (position)
             root->transform()->SetPosition(*position);
@@ -496,6 +498,7 @@ std::vector<GameObject*> SceneGraph::CloneTrees(const std::vector<const GameObje
         roots.push_back(CloneTree(*this, original, parent, map, jobs, asTemplates));
     }
     // Fields last: a reference may point into a tree copied after the one holding it.
+    map.Sort();
     CopyFields(jobs, map);
     return roots;
 }

@@ -19,12 +19,13 @@ Registry& Registry::Instance() {
     return registry;
 }
 
-TypeInfo& Registry::Add(std::unique_ptr<TypeInfo> info) {
+TypeInfo& Registry::Add(std::unique_ptr<TypeInfo> info, const std::type_info& type) {
     TypeInfo* raw = info.get();
     if (byName_.count(raw->name))
         throw std::logic_error("Registry: two types registered as '" + raw->name + "'");
     byName_[raw->name] = raw;
     byType_[raw->type] = raw;
+    byAddress_[&type] = raw;
     types_.push_back(std::move(info));
     return *raw;
 }
@@ -37,6 +38,13 @@ TypeInfo* Registry::Find(const std::string& name) const {
 TypeInfo* Registry::Find(std::type_index type) const {
     auto it = byType_.find(type);
     return it == byType_.end() ? nullptr : it->second;
+}
+
+TypeInfo* Registry::FindFor(const Object& object) const {
+    const std::type_info& type = typeid(object);
+    if (auto it = byAddress_.find(&type); it != byAddress_.end())
+        return it->second;
+    return Find(std::type_index(type));
 }
 
 std::vector<const TypeInfo*> Registry::All() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -27,17 +28,43 @@ namespace engine {
 using Json = nlohmann::json;
 
 // Maps the objects of a copied tree to their copies, so that references inside it follow.
+// Filled while the tree is copied and read once it is whole: a list, sorted between the two.
 class CloneMap {
 public:
-    void Add(const Object* from, Object* to) { map_[from] = to; }
+    void Add(const Object* from, Object* to) {
+        entries_.push_back({from, to});
+        sorted_ = false;
+    }
+    // Makes the lookups that follow a binary search; until then they search one by one.
+    void Sort() {
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.from < b.from; });
+        sorted_ = true;
+    }
     // The copy of `o` when it is inside the copied tree, otherwise `o` itself.
     Object* Remap(const Object* o) const {
-        auto it = map_.find(o);
-        return it == map_.end() ? const_cast<Object*>(o) : it->second;
+        if (sorted_) {
+            // The last one added for `o`, as in the search one by one.
+            auto it = std::upper_bound(entries_.begin(), entries_.end(), o,
+                                       [](const Object* x, const Entry& e) { return x < e.from; });
+            if (it != entries_.begin() && (--it)->from == o)
+                return it->to;
+        } else {
+            for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+                if (it->from == o)
+                    return it->to;
+        }
+        return const_cast<Object*>(o);
     }
+    void Reserve(size_t n) { entries_.reserve(n); }
 
 private:
-    std::unordered_map<const Object*, Object*> map_;
+    struct Entry {
+        const Object* from;
+        Object* to;
+    };
+    std::vector<Entry> entries_;
+    bool sorted_ = true;
 };
 
 // A JSON value handed to an asset that reads itself, so that its header can declare ReadJson
@@ -328,6 +355,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type = std::type_index(typeid(void));
     bool isAsset = false;
+    bool isComponent = false;
     std::function<std::unique_ptr<Object>()> create;
     std::vector<FieldInfo> fields;
     struct Command {
@@ -431,6 +459,7 @@ public:
         info->name = name;
         info->type = std::type_index(typeid(T));
         info->isAsset = std::is_base_of_v<Asset, T>;
+        info->isComponent = std::is_base_of_v<Component, T>;
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             info->create = [] {
                 std::unique_ptr<T> made(new T());
@@ -438,7 +467,12 @@ public:
                     ComponentSteps::Mark<T>(*made);
                 return std::unique_ptr<Object>(std::move(made));
             };
-        info->self = [](Object* o) -> void* { return static_cast<void*>(dynamic_cast<T*>(o)); };
+        // Most often handed a T itself (copying, loading), which needs no search of its bases.
+        info->self = [](Object* o) -> void* {
+            if (o && typeid(*o) == typeid(T))
+                return static_cast<void*>(static_cast<T*>(o));
+            return static_cast<void*>(dynamic_cast<T*>(o));
+        };
         if constexpr (HasTypeReflect<T>) {
             TypeBuilder<T> b(*info);
             T::Reflect(b);
@@ -447,16 +481,19 @@ public:
             info->readCustom = [](void* self, const Json& j, ReadContext& ctx) {
                 static_cast<T*>(self)->ReadJson(j, ctx);
             };
-        return Add(std::move(info));
+        return Add(std::move(info), typeid(T));
     }
     TypeInfo* Find(const std::string& name) const;
     TypeInfo* Find(std::type_index type) const;
-    TypeInfo* FindFor(const Object& object) const { return Find(std::type_index(typeid(object))); }
+    TypeInfo* FindFor(const Object& object) const;
     std::vector<const TypeInfo*> All() const;
 
 private:
-    TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+    TypeInfo& Add(std::unique_ptr<TypeInfo> info, const std::type_info& type);
     std::vector<std::unique_ptr<TypeInfo>> types_;
+    // By the address of the type's own type_info, which needs no hashing of its name; a library
+    // with its own copy of that type_info is found by the name.
+    std::unordered_map<const std::type_info*, TypeInfo*> byAddress_;
     std::unordered_map<std::string, TypeInfo*> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
 };

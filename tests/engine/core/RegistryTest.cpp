@@ -147,3 +147,51 @@ TEST(Registry, LimitsOfAListHoldForEveryElement) {
         EXPECT_EQ(ctx.errors, c.errors) << c.json;
     }
 }
+
+namespace {
+class ProbeBase : public Behaviour {};
+class ProbeDerived : public ProbeBase {};
+class ProbeOther : public Behaviour {};
+}  // namespace
+
+// A type's info finds its own objects, those of the types made from it, and nothing else,
+// whichever of them it is handed.
+TEST(Registry, ATypesInfoTakesItsOwnObjectsAndThoseOfItsKinds) {
+    Registry& registry = Registry::Instance();
+    TypeInfo& base = registry.Register<ProbeBase>("RegistryTestProbeBase");
+    ProbeBase exact;
+    ProbeDerived derived;
+    ProbeOther other;
+    EXPECT_TRUE(base.isComponent);
+    EXPECT_EQ(base.self(&exact), static_cast<void*>(&exact));
+    EXPECT_EQ(base.self(&derived), static_cast<void*>(static_cast<ProbeBase*>(&derived)));
+    EXPECT_EQ(base.self(&other), nullptr);
+    EXPECT_EQ(base.self(nullptr), nullptr);
+    // An object is found by its own type only: a kind that is not registered has no info.
+    EXPECT_EQ(registry.FindFor(exact), &base);
+    EXPECT_EQ(registry.FindFor(derived), nullptr);
+    TypeInfo& made = registry.Register<ProbeDerived>("RegistryTestProbeDerived");
+    EXPECT_EQ(registry.FindFor(derived), &made);
+    EXPECT_EQ(registry.Find(std::type_index(typeid(ProbeDerived))), &made);
+}
+
+// Lookups made while the copy is filled search one by one; once sorted, by halves, with the
+// same answers: the last copy given for an object, and anything outside the copy as itself.
+TEST(Registry, ACloneMapGivesTheSameCopiesBeforeAndAfterSorting) {
+    std::vector<ProbeBase> from(40);
+    std::vector<ProbeBase> to(40);
+    ProbeBase outside;
+    ProbeBase again;
+    CloneMap map;
+    for (size_t i = from.size(); i-- > 0;)  // not in address order
+        map.Add(&from[i], &to[i]);
+    map.Add(&from[7], &again);  // given twice: the later one holds
+    for (bool sorted : {false, true}) {
+        if (sorted)
+            map.Sort();
+        for (size_t i = 0; i < from.size(); ++i)
+            EXPECT_EQ(map.Remap(&from[i]), i == 7 ? &again : &to[i]) << i << " sorted " << sorted;
+        EXPECT_EQ(map.Remap(&outside), &outside);
+        EXPECT_EQ(map.Remap(nullptr), nullptr);
+    }
+}
