@@ -139,6 +139,10 @@ DuplicateKey FindDuplicateKey(std::string_view text) {
 }  // namespace
 
 bool ParseJsonText(std::string_view text, Json& out, JsonTextError& error) {
+    return ReadPlainJson(text, out) || ParseJsonTextWithLibrary(text, out, error);
+}
+
+bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& error) {
     if (const size_t deep = FindTooDeep(text); deep != std::string_view::npos) {
         LineColumn(text, deep, error.line, error.column);
         error.message = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
