@@ -35,8 +35,10 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     ++attachCount_;
     ++attachTotal_;
-    if (!isTemplate_)
+    if (!isTemplate_) {
+        raw->handle();  // made now, so holding on to it in play takes no memory then
         detail::ObjectModel::RegisterComponent(raw);
+    }
     return raw;
 }
 

@@ -9,12 +9,16 @@ namespace engine {
 
 static std::atomic<int> g_nextId{1};
 
-Object::Object() : handle_(std::make_shared<ObjectHandle>()), id_(g_nextId++) {
-    handle_->object = this;
-}
+Object::Object() : id_(g_nextId++) {}
 
 Object::~Object() {
-    handle_->object = nullptr;
+    if (handle_)
+        handle_->object = nullptr;
+}
+
+void Object::MakeHandle() const {
+    handle_ = std::make_shared<ObjectHandle>();
+    handle_->object = const_cast<Object*>(this);
 }
 
 static CoreLogSink& Sink() {

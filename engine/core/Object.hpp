@@ -20,7 +20,13 @@ public:
     virtual ~Object();
 
     int GetInstanceID() const { return id_; }
-    const std::shared_ptr<ObjectHandle>& handle() const { return handle_; }
+    // Made with a scene's object and its components, and for anything else (a template's
+    // pieces, an asset) the first time something holds on to it: most are never held.
+    const std::shared_ptr<ObjectHandle>& handle() const {
+        if (!handle_)
+            MakeHandle();
+        return handle_;
+    }
     // True once Destroy was asked for (the object still lives until the end of the frame).
     bool IsDestroyPending() const { return destroyPending_; }
 
@@ -29,7 +35,8 @@ protected:
 
 private:
     friend class SceneGraph;
-    std::shared_ptr<ObjectHandle> handle_;
+    void MakeHandle() const;
+    mutable std::shared_ptr<ObjectHandle> handle_;
     int id_;
     bool destroyPending_ = false;
 };

@@ -196,6 +196,7 @@ GameObject* SceneGraph::NewObject(std::string name, Transform* parent, bool isTe
     GameObject* raw = go.get();
     raw->transform_ = raw->AddComponent<Transform>();
     if (!isTemplate) {
+        raw->handle();  // made now, so holding on to it in play takes no memory then
         raw->sceneSlot_ = static_cast<uint32_t>(objects_.size());
         ++liveObjects_;
     }

@@ -102,6 +102,30 @@ TEST_F(LifecycleTest, CopiedReferencesPointIntoTheCopy) {
     EXPECT_EQ(cb->partner.get(), o) << "outside the tree it stays";
 }
 
+// A template's pieces are given what references follow only once something refers to them;
+// such a reference still ends with its object, as those to scene objects do.
+TEST_F(LifecycleTest, AReferenceToATemplatesPieceEndsWithTheTemplate) {
+    GameObject* tmpl = engine().CreateTemplate("Pair");
+    Recorder* inside = Add(engine().CreateGameObject("B", tmpl->transform()), "b");
+    Ref<Recorder> first(inside);
+    Ref<Recorder> second(inside);
+    GameObject* holder = Make("Holder");
+    Add(holder, "h")->partner = inside;
+    GameObject* copy = engine().Instantiate(tmpl);
+    Ref<Recorder> copied(copy->transform()->GetChild(0)->gameObject()->GetComponent<Recorder>());
+    ASSERT_EQ(first.get(), inside);
+    ASSERT_EQ(second.get(), inside);
+    ASSERT_NE(copied.get(), nullptr);
+
+    engine().DestroyImmediate(copy);
+    EXPECT_EQ(copied.get(), nullptr);
+    EXPECT_EQ(first.get(), inside) << "the template's piece is not the copy";
+    engine().RemoveTemplate(tmpl);
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(second.get(), nullptr);
+    EXPECT_EQ(holder->GetComponent<Recorder>()->partner.get(), nullptr);
+}
+
 TEST_F(LifecycleTest, LoadedSceneAwakesEverythingBeforeAnyStart) {
     std::vector<GameObject*> roots;
     {
