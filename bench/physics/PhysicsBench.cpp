@@ -1,10 +1,10 @@
 // Physics against bare Bullet, and what idle objects cost a frame.
 //
 // One level-sized world is stepped through engine/physics (components, transforms, callbacks)
-// and with Bullet directly: the same bodies, shapes and moves, the same Bullet world class the
-// engine steps, the same pair filtering (never two static colliders, never a body against its
-// own trigger), and after each step what the engine's callbacks are: every pair that touches
-// (asleep or not) is kept in a table to tell its first step from the others and the step it
+// and with Bullet directly: the same bodies, shapes, gravity and moves, the same Bullet world
+// class the engine steps, the same pair filtering (never two static colliders, never a body
+// against its own trigger), and after each step what the engine's callbacks are: every pair that
+// touches (asleep or not) is kept in a table to tell its first step from the others and the step it
 // ends, and both sides are handed the pair's contact points. Once settled (the tree pieces
 // asleep) and once with every body kept awake.
 //
@@ -144,6 +144,9 @@ struct EngineWorld {
             runner->gates.push_back(gate->transform());
         }
         world = e->GetSystem<PhysicsWorld>();
+        // Bullet's own gravity, which the bare world keeps: under the engine's 9.81 the piles
+        // press otherwise and the solver works a fifth more friction rows than the bare world's.
+        world->SetGravity({0, -10, 0});
         e->Frame(kDt);  // Awake and Start of everything
     }
     // The physics phase of a frame: the character's FixedUpdate, then the physics step with its
