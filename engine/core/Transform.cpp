@@ -167,8 +167,18 @@ void Transform::SetRotation(const Quaternion& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // The parents' poses are brought up to date first: a kept pose must imply kept poses all
+    // the way up, or a later change above would stop short of this one.
+    Refresh();
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    const Quaternion n = q.normalized();
+    localRotation_ = parent_ ? (Quaternion::Inverse(parent_->worldRotation_) * q).normalized() : n;
+    Changed();
+    // One change for both, and the pose just given is the world pose: it is kept as given
+    // instead of being composed again through the parents at the next read (the scale stays).
+    worldPosition_ = p;
+    worldRotation_ = n;
+    worldValid_ = true;
 }
 
 void Transform::Translate(const Vector3& delta, Space space) {

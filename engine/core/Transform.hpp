@@ -90,6 +90,7 @@ public:
         Refresh();
         return worldScale_;
     }
+    // Both in one change; the world pose then reads exactly as given.
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
     Vector3 forward() const { return rotation() * Vector3::forward(); }

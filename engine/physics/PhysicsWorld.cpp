@@ -1625,10 +1625,41 @@ void PhysicsWorld::Impl::PushPoses() {
     ProcessMoved();
 }
 
+namespace {
+
+bool SameVector(const btVector3& a, const btVector3& b) {
+    return a.x() == b.x() && a.y() == b.y() && a.z() == b.z();
+}
+
+bool SamePose(const btTransform& t, const btVector3& origin, const btMatrix3x3& basis) {
+    return SameVector(t.getOrigin(), origin) && SameVector(t.getBasis()[0], basis[0]) &&
+           SameVector(t.getBasis()[1], basis[1]) && SameVector(t.getBasis()[2], basis[2]);
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::WriteBack(BodyRecord& b) {
     const btTransform& t = b.body->getWorldTransform();
-    b.transform->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
-    CacheLocalPose(b);
+    Transform* transform = b.transform;
+    if (!b.written || transform->worldChangeCount() != b.writtenChanges ||
+        !SamePose(t, b.writtenOrigin, b.writtenBasis)) {
+        physics_detail::Watch& w = *b.watch;
+        const bool queued = w.queued >= 0;
+        transform->SetPositionAndRotation(FromBt(t.getOrigin()), FromBt(t.getRotation()));
+        CacheLocalPose(b);
+        b.writtenOrigin = t.getOrigin();
+        b.writtenBasis = t.getBasis();
+        b.writtenChanges = b.seenChanges;
+        b.written = true;
+        // The pose physics itself wrote needs nothing pushed back at the next step, unless a
+        // collider on the same object has its own object in the world (a trigger) to follow.
+        if (!queued && w.queued >= 0 && static_cast<size_t>(w.queued) + 1 == moved.size() &&
+            std::none_of(w.colliders.begin(), w.colliders.end(),
+                         [](const ColliderRecord* c) { return c->object != nullptr; })) {
+            moved.pop_back();
+            w.queued = -1;
+        }
+    }
     if (b.body->isActive()) {
         Unpark(b);
         return;

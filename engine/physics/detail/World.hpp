@@ -119,7 +119,13 @@ struct BodyRecord {
     Vector3 localPosition;
     Quaternion localRotation;
     Transform* parent = nullptr;
-    uint32_t seenChanges = 0;   // the transform's change count then
+    uint32_t seenChanges = 0;  // the transform's change count then
+    // The pose last written back and the transform's change count just after: a body that has
+    // not moved since, on a transform nobody has changed, is not written again.
+    btVector3 writtenOrigin;
+    btMatrix3x3 writtenBasis;
+    uint32_t writtenChanges = 0;
+    bool written = false;
     Vector3 velocityBefore;     // at the start of the last step
     Vector3 kinematicPosition;  // world pose last given to a kinematic body
     Quaternion kinematicRotation;

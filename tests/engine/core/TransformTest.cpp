@@ -183,3 +183,40 @@ TEST_F(TransformTest, AKeptWorldPoseFollowsEveryChangeAboveIt) {
     middle->SetLocalPosition(middle->localPosition());
     EXPECT_EQ(leaf->worldChangeCount(), settled);
 }
+
+TEST_F(TransformTest, PositionAndRotationSetTogetherAreOneChangeAndReadBackAsGiven) {
+    Transform* root = Make("Root")->transform();
+    root->SetLocalPosition({1, 2, 3});
+    root->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+    root->SetLocalScale({2, 2, 2});
+    Transform* middle = Make("Middle", root)->transform();
+    middle->SetLocalPosition({0, 1, 0});
+    middle->SetLocalRotation(Quaternion::Euler(30, 0, 0));
+    Transform* t = Make("T", middle)->transform();
+    Transform* child = Make("Child", t)->transform();
+    child->SetLocalPosition({0, 0, 1});
+
+    // The same local values as setting the two one after the other.
+    Transform* twin = Make("Twin", middle)->transform();
+    const Vector3 p{4, -1, 2};
+    const Quaternion q = Quaternion::Euler(10, 20, 30);
+    twin->SetPosition(p);
+    twin->SetRotation(q);
+    (void)child->position();
+    const uint32_t before = t->worldChangeCount();
+    t->SetPositionAndRotation(p, q);
+    EXPECT_EQ(t->worldChangeCount(), before + 1);
+    EXPECT_EQ(t->localPosition(), twin->localPosition());
+    EXPECT_EQ(t->localRotation(), twin->localRotation());
+    EXPECT_EQ(t->position(), p);
+    EXPECT_EQ(t->rotation(), q.normalized());
+    ExpectVec(t->lossyScale(), {2, 2, 2});
+    ExpectVec(child->position(), p + q * Vector3(0, 0, 2));
+
+    // Set while a parent was stale, the kept pose still follows the next change above it.
+    middle->SetLocalPosition({0, 3, 0});
+    t->SetPositionAndRotation(p, q);
+    root->SetLocalPosition({1, 12, 3});
+    ExpectVec(t->position(), p + Vector3(0, 10, 0));
+    ExpectVec(child->position(), p + Vector3(0, 10, 0) + q * Vector3(0, 0, 2));
+}

@@ -308,6 +308,48 @@ TEST_F(BodyTest, MovingTheTransformTeleportsTheBody) {
     EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-5f);
 }
 
+// A body at rest is not written back while nothing moves it, but its transform must still end
+// each step where the body is: a parent that moves does not carry a dynamic body, and what the
+// game does to the transform is either a teleport or undone by the next step.
+TEST_F(BodyTest, ABodyAtRestEndsEachStepWhereItIsWhateverMovedItsTransform) {
+    struct Case {
+        const char* name;
+        void (*touch)(Transform* holder, Transform* body);
+        Vector3 after;  // where the body then is
+    };
+    const Case cases[] = {
+        {"its parent moved",
+         [](Transform* h, Transform*) {
+             h->SetPosition({5, 0, 0});
+         },
+         {0, 2, 0}},
+        {"its parent turned",
+         [](Transform* h, Transform*) { h->SetRotation(Quaternion::Euler(0, 0, 90)); },
+         {0, 2, 0}},
+        {"its own transform moved",
+         [](Transform*, Transform* b) {
+             b->SetPosition({1, 2, 0});
+         },
+         {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform* holder = Make("Holder")->transform();
+        GameObject* go = Box("Body", {0, 2, 0}, Vector3::one(), false, holder);
+        Rigidbody* rb = Body(go, 1.0f, false);
+        StepPhysics(3);
+        ASSERT_FALSE(rb->IsSleeping());
+        c.touch(holder, go->transform());
+        StepPhysics();
+        EXPECT_EQ(go->transform()->position(), rb->position());
+        EXPECT_NEAR((rb->position() - c.after).magnitude(), 0.0f, 1e-5f) << rb->position();
+        EXPECT_NEAR(Quaternion::Angle(go->transform()->rotation(), Quaternion::identity()), 0.0f,
+                    1e-3f);
+        engine().Destroy(holder->gameObject());
+        StepPhysics();
+    }
+}
+
 TEST_F(BodyTest, DestroyedBodyLeavesItsCollidersStatic) {
     Ground();
     GameObject* piece = Box("Piece", {0, 3, 0}, Vector3::one());

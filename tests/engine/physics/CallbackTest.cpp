@@ -408,6 +408,33 @@ TEST_F(CallbackTest, AChildTriggerTravelsWithItsBody) {
     EXPECT_TRUE(playerHeard);
 }
 
+// A trigger on the body's own object follows the body's pose as physics writes it back, one
+// step behind as a child's does; a solid box of the same body meets the gate later.
+TEST_F(CallbackTest, ATriggerOnTheBodysOwnObjectTravelsWithIt) {
+    GameObject* runner = Box("Runner", {0, 5, 0}, {0.5f, 0.5f, 0.5f});
+    auto* reach = runner->AddComponent<SphereCollider>();
+    reach->SetRadius(1.0f);
+    reach->SetIsTrigger(true);
+    Rigidbody* rb = Body(runner, 1.0f, false);
+    Recorder* log = Listen(runner);
+    Box("Gate", {6, 5, 0}, Vector3::one());
+    rb->SetVelocity({10, 0, 0});  // 0.2 a step: the reach (centre 4.5 away) meets it near step 23
+    int enteredAt = -1;
+    int touchedAt = -1;
+    for (int i = 1; i <= 40; ++i) {
+        StepPhysics();
+        for (const auto& line : log->Take()) {
+            if (line == "TriggerEnter Gate" && enteredAt < 0)
+                enteredAt = i;
+            if (line == "CollisionEnter Gate" && touchedAt < 0)
+                touchedAt = i;
+        }
+    }
+    EXPECT_GE(enteredAt, 22);
+    EXPECT_LE(enteredAt, 24);
+    EXPECT_GT(touchedAt, enteredAt);
+}
+
 TEST_F(CallbackTest, ARestingPairHearsStayOnEveryStepWhileTheBodySleeps) {
     GameObject* ground = Ground();
     Recorder* groundLog = Listen(ground);
