@@ -86,15 +86,17 @@ private:
     friend class Engine;
     friend class SceneGraph;
     friend struct ComponentSteps;
+    friend class MonoBehaviour;
     static constexpr uint32_t kNoSlot = ~0u;
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
-    bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
-    bool startQueued_ = false;    // in the scene's pending-start list
-    bool startParked_ = false;    // not started, waiting off the list to be enabled or activated
-    bool dying_ = false;          // its tree is being freed
-    uint8_t steps_ = kEveryStep;  // a type the engine did not see made is given every step
+    bool enabledCalled_ = false;    // OnEnable ran and no OnDisable since
+    bool startQueued_ = false;      // in the scene's pending-start list
+    bool startParked_ = false;      // not started, waiting off the list to be enabled or activated
+    bool dying_ = false;            // its tree is being freed
+    bool isMonoBehaviour_ = false;  // written for the game: given the frame's calls
+    uint8_t steps_ = kEveryStep;    // a type the engine did not see made is given every step
     uint8_t physicsCallbacks_ =
         kEveryPhysicsCallback;          // those it writes (unseen types may write any)
     uint32_t behaviourSlot_ = kNoSlot;  // in the scene's list of behaviours

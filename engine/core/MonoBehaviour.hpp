@@ -14,7 +14,7 @@ public:
     void StopAllCoroutines();
 
 protected:
-    MonoBehaviour() = default;
+    MonoBehaviour() { isMonoBehaviour_ = true; }
 };
 
 }  // namespace engine

@@ -267,7 +267,7 @@ void SceneGraph::RegisterComponent(Component* c) {
     // Only behaviours written for the game get the frame calls; the engine's own components
     // (bodies, colliders, renderers, widgets) are driven by their systems, so the per-frame
     // loops stay proportional to the game's behaviours.
-    if (dynamic_cast<MonoBehaviour*>(c)) {
+    if (c->isMonoBehaviour_) {
         c->behaviourSlot_ = static_cast<uint32_t>(behaviours_.size());
         behaviours_.push_back(c);
         for (int s = 0; s < Component::kStepCount; ++s)
@@ -589,7 +589,7 @@ void SceneGraph::DestroyComponent(Component* c) {
         c->enabledCalled_ = false;
         c->OnDisable();
     }
-    auto* mb = dynamic_cast<MonoBehaviour*>(c);
+    auto* mb = c->isMonoBehaviour_ ? static_cast<MonoBehaviour*>(c) : nullptr;
     if (mb)
         engine_.routines().StopAllOf(mb);
     if (c->awoken_)
@@ -681,8 +681,8 @@ void SceneGraph::StopRoutinesInTree(GameObject* object) {
         return;
     ForEachInTree(object, [this](GameObject* o) {
         for (const auto& c : o->components_)
-            if (auto* mb = dynamic_cast<MonoBehaviour*>(c.get()))
-                engine_.routines().StopAllOf(mb);
+            if (c->isMonoBehaviour_)
+                engine_.routines().StopAllOf(static_cast<MonoBehaviour*>(c.get()));
     });
 }
 
