@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -64,8 +65,28 @@ private:
     std::string spelled_;  // a string written with escapes, as it reads
 
     void SkipSpace() {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
-            ++at_;
+        // Every space character sorts at or below ' ', so anything above ends the space at once.
+        while (at_ != end_ && static_cast<unsigned char>(*at_) <= ' ') {
+            const char c = *at_;
+            if (c == ' ') {
+                // Indentation comes in runs of spaces: eight at a time while they last.
+                ++at_;
+                while (end_ - at_ >= 8 && EightSpaces(at_))
+                    at_ += 8;
+                while (at_ != end_ && *at_ == ' ')
+                    ++at_;
+            } else if (c == '\n' || c == '\r' || c == '\t') {
+                ++at_;
+            } else {
+                return;
+            }
+        }
+    }
+
+    static bool EightSpaces(const char* p) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, p, sizeof eight);
+        return eight == 0x2020202020202020u;
     }
 
     bool Next(char c) const { return at_ != end_ && *at_ == c; }
@@ -122,7 +143,7 @@ private:
         if (depth > kMaxJsonDepth)
             return false;
         ++at_;
-        out = Json::object();
+        out = Json(Json::value_t::object);
         Json::object_t& members = *out.get_ptr<Json::object_t*>();
         SkipSpace();
         if (Next('}')) {
@@ -161,7 +182,7 @@ private:
         if (depth > kMaxJsonDepth)
             return false;
         ++at_;
-        out = Json::array();
+        out = Json(Json::value_t::array);
         Json::array_t& items = *out.get_ptr<Json::array_t*>();
         SkipSpace();
         if (Next(']')) {
@@ -189,10 +210,10 @@ private:
     bool String(std::string_view& value) {
         const char* start = ++at_;
         while (at_ != end_) {
+            SkipKept();
+            if (at_ == end_)
+                return false;
             switch (kStringByte.kind[static_cast<unsigned char>(*at_)]) {
-                case kKeep:
-                    ++at_;
-                    break;
                 case kQuote:
                     value = std::string_view(start, static_cast<size_t>(at_ - start));
                     ++at_;
@@ -211,12 +232,17 @@ private:
         return false;
     }
 
+    // Past the bytes of a string that are kept as they are.
+    void SkipKept() {
+        while (at_ != end_ && kStringByte.kind[static_cast<unsigned char>(*at_)] == kKeep)
+            ++at_;
+    }
+
     // The rest of a string from its first escape on, into `spelled_`.
     bool Spelled(std::string_view& value) {
         while (at_ != end_) {
             const char* run = at_;
-            while (at_ != end_ && kStringByte.kind[static_cast<unsigned char>(*at_)] == kKeep)
-                ++at_;
+            SkipKept();
             spelled_.append(run, at_);
             if (at_ == end_)
                 return false;
