@@ -1804,55 +1804,71 @@ void PhysicsWorld::Impl::GatherPairs() {
         if (!o0->isActive() && !o1->isActive())
             continue;
         const int points = m->getNumContacts();
+        // The pair of a manifold's points is found once for the child shapes they name, which
+        // are the same for all of them but for a compound's shared manifold.
+        Pair* p = nullptr;  // null while the points name no pair, or a trigger pair's
+        bool swapped = false;
+        bool found = false;
+        int index0 = 0;
+        int index1 = 0;
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& pt = m->getContactPoint(k);
             if (pt.getDistance() > kContactOffset)
                 continue;
-            ColliderRecord* c0 = Resolve(o0, pt.m_index0);
-            ColliderRecord* c1 = Resolve(o1, pt.m_index1);
-            if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body))
-                continue;
-            const bool swapped = c0->id > c1->id;
-            ColliderRecord* a = swapped ? c1 : c0;
-            ColliderRecord* b = swapped ? c0 : c1;
-            if (a != last0 || b != last1) {
-                const uint64_t key = PairKey(a->id, b->id);
-                auto [at, inserted] = pairIndex.Insert(key, static_cast<uint32_t>(pairs.size()));
-                if (inserted) {
-                    Pair& fresh = pairs.emplace_back();
-                    if (!spareContacts.empty()) {
-                        fresh.moreContacts = std::move(spareContacts.back());
-                        spareContacts.pop_back();
+            if (!found || pt.m_index0 != index0 || pt.m_index1 != index1) {
+                found = true;
+                index0 = pt.m_index0;
+                index1 = pt.m_index1;
+                p = nullptr;
+                ColliderRecord* c0 = Resolve(o0, index0);
+                ColliderRecord* c1 = Resolve(o1, index1);
+                if (!c0 || !c1 || c0 == c1 || (!c0->body && !c1->body))
+                    continue;
+                swapped = c0->id > c1->id;
+                ColliderRecord* a = swapped ? c1 : c0;
+                ColliderRecord* b = swapped ? c0 : c1;
+                if (a != last0 || b != last1) {
+                    const uint64_t key = PairKey(a->id, b->id);
+                    auto [at, inserted] =
+                        pairIndex.Insert(key, static_cast<uint32_t>(pairs.size()));
+                    if (inserted) {
+                        Pair& fresh = pairs.emplace_back();
+                        if (!spareContacts.empty()) {
+                            fresh.moreContacts = std::move(spareContacts.back());
+                            spareContacts.pop_back();
+                        }
+                        fresh.a = a;
+                        fresh.b = b;
+                        fresh.key = key;
+                        a->pairKeys.push_back(key);
+                        b->pairKeys.push_back(key);
                     }
-                    fresh.a = a;
-                    fresh.b = b;
-                    fresh.key = key;
-                    a->pairKeys.push_back(key);
-                    b->pairKeys.push_back(key);
+                    lastIndex = *at;
+                    if (lastIndex >= liveEnd)
+                        lastIndex = static_cast<uint32_t>(MakeLive(lastIndex));
+                    last0 = a;
+                    last1 = b;
                 }
-                lastIndex = *at;
-                if (lastIndex >= liveEnd)
-                    lastIndex = static_cast<uint32_t>(MakeLive(lastIndex));
-                last0 = a;
-                last1 = b;
+                Pair& pair = pairs[lastIndex];
+                if (pair.stamp != stamp) {
+                    pair.stamp = stamp;
+                    pair.ClearContacts();
+                    pair.trigger = a->trigger || b->trigger;
+                }
+                if (pair.trigger)
+                    continue;
+                p = &pair;
             }
-            Pair& p = pairs[lastIndex];
-            if (p.stamp != stamp) {
-                p.stamp = stamp;
-                p.ClearContacts();
-                p.trigger = a->trigger || b->trigger;
-            }
-            if (p.trigger)
+            if (!p)
                 continue;
-            // Bullet's normal points from body 1 towards body 0.
+            // Written where it is kept. Bullet's normal points from body 1 towards body 0.
+            ContactPoint& cp = p->NextContact();
             const btVector3 n0 = pt.m_normalWorldOnB;
-            ContactPoint cp;
             cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
             cp.normal = FromBt(swapped ? -n0 : n0);
             cp.separation = pt.getDistance();
-            cp.thisCollider = a->collider;
-            cp.otherCollider = b->collider;
-            p.AddContact(cp);
+            cp.thisCollider = p->a->collider;
+            cp.otherCollider = p->b->collider;
         }
     }
 

@@ -451,12 +451,10 @@ struct PhysicsWorld::Impl {
             contactCount = 0;
             moreContacts.clear();
         }
-        void AddContact(const ContactPoint& cp) {
-            if (contactCount < kNear)
-                nearContacts[contactCount] = cp;
-            else
-                moreContacts.push_back(cp);
-            ++contactCount;
+        // The place of one more contact, to be filled in.
+        ContactPoint& NextContact() {
+            return contactCount++ < kNear ? nearContacts[contactCount - 1]
+                                          : moreContacts.emplace_back();
         }
     };
     std::vector<Pair> pairs;

@@ -248,6 +248,41 @@ TEST_F(CallbackTest, SolidContactsReportTheOtherSideAndNormalsPointAway) {
     EXPECT_TRUE(bushLog->collisions.back().contacts.empty());
 }
 
+// A body of several colliders touches the ground with each: every collider's object hears its
+// own contacts, with itself as this collider and the points under it.
+TEST_F(CallbackTest, EachColliderOfABodyHearsItsOwnContacts) {
+    GameObject* ground = Ground();
+    GameObject* raft = Make("Raft");
+    raft->transform()->SetPosition({0, 0.45f, 0});
+    struct Side {
+        const char* name;
+        float x;
+        GameObject* go = nullptr;
+        Recorder* log = nullptr;
+    };
+    Side sides[] = {{"Left", -1.5f}, {"Middle", 0.0f}, {"Right", 1.5f}};
+    for (Side& side : sides) {
+        side.go = Box(side.name, {side.x, 0.45f, 0}, {1, 1, 1}, false, raft->transform());
+        side.log = Listen(side.go);
+    }
+    Body(raft);
+    StepPhysics(10);
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.name);
+        ASSERT_FALSE(side.log->collisions.empty());
+        const Collision& last = side.log->collisions.back();
+        EXPECT_EQ(last.gameObject, ground);
+        ASSERT_EQ(last.contactCount(), 4);
+        Collider* own = side.go->GetComponent<BoxCollider>();
+        for (const ContactPoint& cp : last.contacts) {
+            EXPECT_EQ(cp.thisCollider, own);
+            EXPECT_EQ(cp.otherCollider, ground->GetComponent<BoxCollider>());
+            EXPECT_NEAR(cp.point.x, side.x, 0.51f);
+            EXPECT_NEAR(cp.normal.y, 1.0f, 1e-3f);
+        }
+    }
+}
+
 // A listener that first changes what rests (its body's mass brings its resting pairs back to be
 // looked at; other colliders taken away end theirs: pairs move in the world's table) and only
 // then looks at its own contacts sees its own pair, as its side sees it.
