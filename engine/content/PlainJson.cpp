@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/content/JsonText.hpp"
+#include "engine/core/HexDigit.hpp"
 
 namespace engine {
 
@@ -34,16 +35,6 @@ constexpr auto kStringByte = [] {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 class PlainJsonReader {

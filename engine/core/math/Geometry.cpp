@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/core/Color.hpp"
+#include "engine/core/HexDigit.hpp"
 
 namespace engine {
 
@@ -30,16 +31,6 @@ bool Bounds::IntersectRay(const Ray& ray, float& distance) const {
         return false;
     distance = std::max(tmin, 0.0f);
     return true;
-}
-
-static int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool Color::FromHex(const char* text, Color& out) {
