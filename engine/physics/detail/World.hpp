@@ -148,14 +148,6 @@ struct Watch final : TransformObserver {
     void OnTransformChanged(Transform& t) override;
 };
 
-// Bullet's world, minus its work on sleeping bodies: a sleeping body has no velocity, so
-// damping and predicting its motion change nothing. The engine also reads each awake body's
-// velocity before the step and writes its pose back after it here, in Bullet's own loops.
-// Bullet's pair table, which also keeps each object's pairs: taking an object out removes and
-// cleans its own pairs instead of passing over every pair twice, in the order those passes
-// would have, so that what follows is as it would have been.
-// Bullet's solver with room in its work lists for a sizeable island from the start, so that
-// a pile of pieces waking together in play does not grow them step by step.
 // Bullet's collision setup with room made up front for 1,024 touching pairs and their
 // algorithms, where a level has a few hundred; past that Bullet takes memory for each new pair
 // as it comes. Its default of 4,096 of each writes 4 MB before the first level is built.
@@ -165,11 +157,16 @@ public:
     CollisionConfig();
 };
 
+// Bullet's solver with room in its work lists for a sizeable island from the start, so that
+// a pile of pieces waking together in play does not grow them step by step.
 class Solver : public btSequentialImpulseConstraintSolver {
 public:
     Solver();
 };
 
+// Bullet's pair table, which also keeps each object's pairs: taking an object out removes and
+// cleans its own pairs instead of passing over every pair twice, in the order those passes
+// would have, so that what follows is as it would have been.
 class PairCache : public btHashedOverlappingPairCache {
 public:
     PairCache();
@@ -228,10 +225,10 @@ public:
         batchBodies_.reserve(bodies);
         batchManifolds_.reserve(manifolds);
     }
-    // Called for each awake dynamic body before the step and after it (and once more when it
-    // has just fallen asleep); either may be unset.
     // How long a body must be slow before it sleeps; 0 for Bullet's own time.
     float sleepTime = 0;
+    // Called for each awake dynamic body before the step and after it (and once more when it
+    // has just fallen asleep), in Bullet's own loops; either may be unset.
     void (*beforeStep)(btRigidBody&) = nullptr;
     void (*afterStep)(btRigidBody&) = nullptr;
 
