@@ -56,7 +56,6 @@ public:
         }
         return const_cast<Object*>(o);
     }
-    void Reserve(size_t n) { entries_.reserve(n); }
 
 private:
     struct Entry {
