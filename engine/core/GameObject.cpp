@@ -14,6 +14,7 @@ GameObject::GameObject(Engine& engine, std::string name, bool isTemplate)
 
 GameObject::~GameObject() {
     // Components go first, last added first, while the object is still whole.
+    ++listOrActivityChanges_;
     while (!components_.empty())
         components_.pop_back();
 }
@@ -35,6 +36,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     components_.push_back(std::move(c));
     ++attachCount_;
     ++attachTotal_;
+    ++listOrActivityChanges_;
     if (!isTemplate_) {
         raw->handle();  // made now, so holding on to it in play takes no memory then
         detail::ObjectModel::RegisterComponent(raw);
@@ -42,9 +44,18 @@ Component* GameObject::Attach(std::unique_ptr<Component> c) {
     return raw;
 }
 
+void GameObject::RemoveFromList(const Component* c) {
+    std::erase_if(components_, [c](const auto& p) { return p.get() == c; });
+    ++listOrActivityChanges_;
+}
+
 void GameObject::RefreshActiveInHierarchy() {
     const Transform* p = transform_ ? transform_->parent() : nullptr;
-    activeInHierarchy_ = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    const bool active = activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    if (active != activeInHierarchy_) {
+        activeInHierarchy_ = active;
+        ++listOrActivityChanges_;
+    }
     if (transform_)
         for (Transform* child : transform_->children())
             child->gameObject()->RefreshActiveInHierarchy();

@@ -84,12 +84,16 @@ public:
     uint32_t componentAttachCount() const { return attachCount_; }
     // Grows with every component attached to any object.
     static uint64_t componentAttachTotal() { return attachTotal_; }
+    // Grows whenever any object gains or loses a component or turns active or inactive in the
+    // hierarchy: while it stays the same, every object's list and activity are as they were.
+    static uint64_t listOrActivityChanges() { return listOrActivityChanges_; }
 
 private:
     friend class SceneGraph;
     friend class Transform;
     GameObject(Engine& engine, std::string name, bool isTemplate);
     Component* Attach(std::unique_ptr<Component> c);
+    void RemoveFromList(const Component* c);
     void RefreshActiveInHierarchy();
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
@@ -100,6 +104,7 @@ private:
     int layer_ = 0;
     static inline uint64_t layerChanges_ = 0;
     static inline uint64_t attachTotal_ = 0;
+    static inline uint64_t listOrActivityChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool isTemplate_ = false;

@@ -582,7 +582,7 @@ void SceneGraph::DestroyComponent(Component* c) {
         return;
     GameObject* go = c->gameObject();
     if (go->IsTemplate()) {
-        std::erase_if(go->components_, [c](const auto& p) { return p.get() == c; });
+        go->RemoveFromList(c);
         return;
     }
     if (c->enabledCalled_) {
@@ -599,7 +599,7 @@ void SceneGraph::DestroyComponent(Component* c) {
         engine_.routines().StopAllOf(mb);
     engine_.NotifyDestroyed(c);
     Unlist(c);
-    std::erase_if(go->components_, [c](const auto& p) { return p.get() == c; });
+    go->RemoveFromList(c);
 }
 
 void SceneGraph::DestroyObjectTree(GameObject* root) {

@@ -1723,15 +1723,19 @@ bool Quiet(const Component* c) {
 }
 
 inline void Refresh(const GameObject* go, physics_detail::ListenerCache& cache) {
+    const uint64_t now = GameObject::listOrActivityChanges();
+    if (cache.checked == now)
+        return;
     if (cache.attaches != go->componentAttachCount() || cache.size != go->components().size())
         Relist(go, cache);
+    cache.active = go->activeInHierarchy();
+    cache.checked = now;
 }
 
-inline bool Listens(const GameObject* go, physics_detail::ListenerCache& cache) {
-    if (!go)
-        return false;
+// Whether the object is active in the hierarchy, from the cache while nothing changed.
+inline bool Active(const GameObject* go, physics_detail::ListenerCache& cache) {
     Refresh(go, cache);
-    return cache.listens;
+    return cache.active;
 }
 
 inline uint8_t Hears(const GameObject* go, physics_detail::ListenerCache& cache) {
@@ -1980,7 +1984,7 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
         physics_detail::ListenerCache& cache = *caches[t];
         // Both still exist here: the first target was checked by the caller, the second after
         // each callback to the first.
-        if (!go->activeInHierarchy())
+        if (!Active(go, cache))
             return;
         for (size_t from = 0;;) {
             size_t at = 0;
@@ -2024,9 +2028,9 @@ void PhysicsWorld::Impl::Send(const Event& e, bool toA) {
             }
             // Checked before `go` is read again: a callback that destroys an object at once
             // frees it. The list may have changed too.
-            if (!self->alive || !other->alive || !go->activeInHierarchy())
+            if (!self->alive || !other->alive || !Active(go, cache))
                 return;
-            if (!Listens(go, cache))
+            if (!cache.listens)
                 break;
             from = at + 1;
         }

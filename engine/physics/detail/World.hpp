@@ -49,11 +49,15 @@ struct BodyRecord;
 struct Watch;
 
 // Whether an object has a component that may hear physics callbacks, kept until its component
-// list changes.
+// list changes, and whether it is active.
 struct ListenerCache {
     static constexpr size_t kKept = 3;
+    // The count of list and activity changes anywhere when it was last checked: while that
+    // stays, the cache and `active` are read without looking at the object.
+    uint64_t checked = ~uint64_t{0};
     uint32_t attaches = 0;
     uint32_t size = ~uint32_t{0};
+    bool active = false;  // the object's activity in the hierarchy
     bool listens = false;
     uint8_t hears = 0;  // the callbacks its listening components write, as Component bits
     // Where its listening components are in the list, when there are no more than kKept.

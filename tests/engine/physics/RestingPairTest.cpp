@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "PhysicsFixture.hpp"
 
@@ -205,6 +207,75 @@ TEST_F(RestingPairTest, AComponentThatWritesOneCallbackHearsItBesideOnesThatWrit
     EXPECT_EQ(direct->stays, before + 3);
     EXPECT_EQ(viaBase->stays, before + 3);
     EXPECT_EQ(hidden->stays, before + 3);
+}
+
+// What a callback does to the other side of a resting pair is seen before that side is told,
+// in the same step: a listener destroyed at once is not called, one added is, an object made
+// inactive hears nothing.
+struct Meddler : Behaviour {
+    std::function<void()> onTopStay;
+    void OnCollisionStay(const Collision& c) override {
+        if (c.gameObject->name() == "Top" && onTopStay)
+            std::exchange(onTopStay, nullptr)();
+    }
+};
+
+TEST_F(RestingPairTest, WhatACallbackChangesOnTheOtherSideIsSeenBeforeItIsTold) {
+    struct Case {
+        const char* name;
+        // Returns the listener it added, if any.
+        std::function<StayHeard*(Engine&, GameObject* top, Recorder* log)> change;
+        int staysOfTheKeptListener;  // on the step of the change
+        int staysOfTheAddedOne;
+    };
+    const Case cases[] = {
+        {"a listener destroyed at once",
+         [](Engine& e, GameObject*, Recorder* log) -> StayHeard* {
+             e.DestroyImmediate(log);
+             return nullptr;
+         },
+         1, 0},
+        {"a listener added",
+         [](Engine&, GameObject* top, Recorder*) { return top->AddComponent<StayHeard>(); }, 1, 1},
+        {"the object made inactive",
+         [](Engine&, GameObject* top, Recorder*) -> StayHeard* {
+             top->SetActive(false);
+             return nullptr;
+         },
+         0, 0},
+        {"its parent made inactive",
+         [](Engine&, GameObject* top, Recorder*) -> StayHeard* {
+             top->transform()->parent()->gameObject()->SetActive(false);
+             return nullptr;
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine_.reset();
+        engine_ = std::make_unique<Engine>();
+        Ground();
+        // Made first, the bottom box is the first side of its pair with the top one: told first.
+        GameObject* bottom = Box("Bottom", {0, 0.5f, 0}, Vector3::one());
+        Body(bottom)->SetConstraints(RigidbodyConstraints::FreezeRotation);
+        GameObject* holder = Make("Holder");
+        GameObject* top = Box("Top", {0, 1.5f, 0}, Vector3::one(), false, holder->transform());
+        Rigidbody* rb = Body(top);
+        rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+        auto* meddler = bottom->AddComponent<Meddler>();
+        Recorder* log = Listen(top);
+        auto* kept = top->AddComponent<StayHeard>();
+        StepPhysicsSeconds(4.0f);
+        ASSERT_TRUE(rb->IsSleeping());
+        const int before = kept->stays;
+
+        StayHeard* added = nullptr;
+        meddler->onTopStay = [&] { added = c.change(engine(), top, log); };
+        StepPhysics();
+        EXPECT_EQ(meddler->onTopStay, nullptr) << "the bottom box heard no Stay of the top one";
+        EXPECT_EQ(kept->stays - before, c.staysOfTheKeptListener);
+        EXPECT_EQ(added ? added->stays : 0, c.staysOfTheAddedOne);
+    }
 }
 
 }  // namespace
