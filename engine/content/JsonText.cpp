@@ -66,6 +66,29 @@ size_t StringEnd(std::string_view text, size_t open) {
     return text.size();
 }
 
+// Where the number written as `literal` first stands as a number of its own, outside every
+// string and not part of a longer number, or npos.
+size_t FindNumber(std::string_view text, std::string_view literal) {
+    auto inNumber = [](char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    };
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '"') {
+            i = StringEnd(text, i);
+        } else if (inNumber(text[i])) {
+            size_t end = i;
+            while (end < text.size() && inNumber(text[end]))
+                ++end;
+            if (text.substr(i, end - i) == literal)
+                return i;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 struct DuplicateKey {
     size_t first = std::string_view::npos;
     size_t second = std::string_view::npos;
@@ -179,6 +202,7 @@ bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& e
         return false;
     } catch (const Json::exception& e) {
         // A number too large for a double; the library names the literal but not where it is.
+        // The first number written so is the one: an earlier one would have stopped it there.
         std::string what = e.what();
         size_t at = 0;
         if (const size_t q = what.find('\''); q != std::string::npos) {
@@ -186,7 +210,7 @@ bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& e
             const std::string literal =
                 what.substr(q + 1, end == std::string::npos ? 0 : end - q - 1);
             if (!literal.empty())
-                at = std::min(text.find(literal), text.size());
+                at = std::min(FindNumber(text, literal), text.size());
         }
         LineColumn(text, at, error.line, error.column);
         if (const size_t space = what.find("] "); space != std::string::npos)
