@@ -60,6 +60,11 @@ void WoodPlacer::Start() {
 }
 
 void WoodPlacer::SetIsOnMultiplier(bool value) {
+    // Only a gate the character is on can be left. Putting it back at the start of the next level
+    // takes it out of the gate it won on after Reset has already cleared the flag; starting a
+    // bridge there, with no wood, would hop it off the screen as the level loads.
+    if (!value && !_isOnMultiplier)
+        return;
     _hasPlacedWood = false;
     if (!value)
         StartPlacingWood();
@@ -92,6 +97,8 @@ void WoodPlacer::StartPlacingWood() {
     if ((_isFalling && _hasSinked) || _hasPlacedWood)
         return;
     if (_scoreManager->WoodCount() <= 0) {
+        // Travel over this hole is measured from here, not from where the last bridge began.
+        MeasureTravelFromHere();
         OnFalling();
         return;
     }
@@ -102,10 +109,9 @@ void WoodPlacer::StartPlacingWood() {
 void WoodPlacer::PlaceWoodStarted() {
     SetFreezeRotationEnabled(true);
     _hasPlacedWood = true;
-    _distanceTraveled = 0.0f;
     _elapsedTime = 0.0f;
     SetGravityEnabled(false);
-    _prevPosition = _rigidbody->position();
+    MeasureTravelFromHere();
     const Vector3 m = _woodToPlaceTransform->position();
     _prevWoodPlacePosition = {m.x, _woodPlacePosY, m.z};
 }
@@ -196,11 +202,20 @@ void WoodPlacer::OnFalling() {
     }
 }
 
+void WoodPlacer::MeasureTravelFromHere() {
+    _distanceTraveled = 0.0f;
+    _prevPosition = _rigidbody->position();
+}
+
 void WoodPlacer::FixedUpdate() {
-    if (_isFalling && _playerMovement->IsGrounded()) {
+    // A fall lands only on its way down: just after the hop the ground probe may still see the
+    // bank the character left, and landing then would let the next step hop it again.
+    if (_isFalling && _playerMovement->IsGrounded() &&
+        _rigidbody->velocity().y <= LandingRiseSpeed) {
         _isFalling = false;
         _hasJumped = false;
         _rigidbody->SetFriction(_grip);
+        MeasureTravelFromHere();
     }
 }
 

@@ -40,6 +40,8 @@ public:
     // Inside a gate, a fall ends on that gate once it drops below this height.
     static constexpr float GateCatchHeight = -0.5f;
     static constexpr float HopSpeed = 11.0f;
+    // Rising faster than this, a falling character has not landed, whatever is under it.
+    static constexpr float LandingRiseSpeed = 0.1f;
     static constexpr float WalkingHapticInterval = 0.15f;
     static constexpr float GameOverDelay = 1.0f;
 
@@ -89,6 +91,8 @@ private:
     void PlaceWoodStarted();
     void PlaceSingleWood();
     void OnWalkingOnPlacedWood();
+    // Starts the travel measure over this water at the character's position.
+    void MeasureTravelFromHere();
     void OnFalling();
     void GetSinked();
     void AttachToLastMultiplier();

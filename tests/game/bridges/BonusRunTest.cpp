@@ -121,6 +121,30 @@ TEST_F(BonusRunTest, OutOfWoodPastGateThreeItEndsThereUnlessTheFallCarriesItInto
     }
 }
 
+// A won run leaves the character standing in the gate it ended on. Loading the next level puts it
+// back at the start, out of that gate: leaving it then is no bridge to go on with, and the new
+// level starts with the character on the ground, not hopping off the top of the screen.
+TEST_F(BonusRunTest, TheLevelAfterAWinStartsWithTheCharacterStandingAtItsStart) {
+    BuildBonus({4.0f, 8.0f, 12.0f, 60.0f});
+    PlayToBonus(200);
+    const std::vector<MultiplierController*> gates = Gates();
+    ASSERT_TRUE(RunUntil(
+        [&] { return placer->Multiplier() == gates[2]->transform() && !placer->IsOnMultiplier(); },
+        6));
+    scene_.score->ConsumeWood(WoodCount());
+    ASSERT_TRUE(RunUntil([&] { return State() == GameState::Completed; }, 4));
+    RunFor(1.1f);
+    ASSERT_TRUE(placer->IsOnMultiplier());  // lifted into the gate it ended on
+
+    scene_.levels->LoadLevel(0, false);
+    for (int i = 0; i < 100; ++i) {
+        Frame();
+        ASSERT_NEAR(Y(), 0.0f, 0.05f) << "step " << i;
+        ASSERT_FALSE(placer->IsFalling()) << "step " << i;
+        ASSERT_FALSE(placer->HasPlacedWood()) << "step " << i;
+    }
+}
+
 TEST_F(BonusRunTest, BonusPlanksStayWithTheLevelAndACharacterThatNeverReachedAGateSinks) {
     BuildBonus({70.0f});
     PlayToBonus(20);

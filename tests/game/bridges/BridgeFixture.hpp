@@ -30,6 +30,9 @@ struct BridgeLevel {
     float finishZ = 60.0f;
     float bonusLength = 80.0f;
     std::vector<float> gateZs;
+    // How far the hole's trigger keeps off each bank; below 0 it reaches back over the near bank,
+    // so the character enters the water while the ground is still under it.
+    float holeTriggerInset = 0.45f;
 };
 
 // The spine scene with a running character that builds bridges: its body, gravity, collider
@@ -144,14 +147,14 @@ protected:
                 MakeGate("Gate" + std::to_string(i + 1), gates->transform(), lv.gateZs[i]));
     }
 
-    // The trigger keeps clear of both banks by more than the character's radius.
+    // By default the trigger keeps clear of both banks by more than the character's radius.
     void BuildHole(engine::GameObject* root, const BridgeLevel& lv) {
         engine::GameObject* hole = MakeTemplate("WaterHole", root->transform());
         hole->transform()->SetLocalPosition({0.0f, 0.0f, lv.holeZ});
         auto* holeBox = hole->AddComponent<engine::BoxCollider>();
         holeBox->SetIsTrigger(true);
         holeBox->SetCenter({0.0f, 1.0f, lv.holeLength * 0.5f});
-        holeBox->SetSize({8.0f, 18.0f, lv.holeLength - 0.9f});
+        holeBox->SetSize({8.0f, 18.0f, lv.holeLength - 2.0f * lv.holeTriggerInset});
         hole->AddComponent<WaterHoleController>();
     }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BridgeFixture.hpp"
+#include "engine/core/Time.hpp"
 
 namespace Quorvel::testing {
 namespace {
@@ -78,6 +79,31 @@ TEST_F(WoodPlacerTest, OutOfWoodOverWaterItHopsOnceFallsSinksAndLosesTheLevelASe
         EXPECT_EQ(State(), GameState::Failed);
         EXPECT_TRUE(HasAny(scene_.body->constraints(), RigidbodyConstraints::FreezePosition));
     }
+}
+
+// A hole whose water starts while the ground probe still sees the bank: the hop leaves the
+// ground with the bank still under the probe, and that must not count as landing (nor may the
+// first steps over the water measure travel from where some earlier bridge began). One hop, one
+// fall, sunk about two and a half seconds after the entry.
+TEST_F(WoodPlacerTest, EnteringWaterWithTheBankStillUnderTheProbeHopsOnlyOnce) {
+    BridgeLevel lv;
+    lv.holeTriggerInset = -0.6f;
+    BuildBridgeScene(lv);
+    Play(0);
+    ASSERT_TRUE(RunUntil([&] { return placer->IsFalling(); }, 3));
+    EXPECT_LT(scene_.body->position().z, lv.holeZ);  // still over the bank
+    const float entered = engine::Time::time();
+    float peak = Y();
+    float fastestRise = scene_.body->velocity().y;
+    while (!placer->HasSinked() && engine::Time::time() - entered < 8.0f) {
+        Frame();
+        peak = std::max(peak, Y());
+        fastestRise = std::max(fastestRise, scene_.body->velocity().y);
+    }
+    EXPECT_LE(fastestRise, WoodPlacer::HopSpeed + 0.01f);
+    EXPECT_NEAR(peak, HopPeak, 0.7f);
+    ASSERT_TRUE(placer->HasSinked());
+    EXPECT_NEAR(engine::Time::time() - entered, 2.5f, 0.4f);
 }
 
 TEST_F(WoodPlacerTest, PlanksOnNormalWaterVanishFiveSecondsAfterTheyWereLaid) {
@@ -168,7 +194,12 @@ TEST_F(WoodPlacerTest, ResetClearsEveryFlagAndCancelsAPendingGameOver) {
     EXPECT_FALSE(HeightLocked());
     EXPECT_FALSE(HasAny(scene_.body->constraints(), RigidbodyConstraints::FreezePositionX));
 
-    RunFor(2.0f);
+    // Back at the start, it stands: nothing of the lost run makes it hop or fall.
+    for (int i = 0; i < 100; ++i) {
+        Frame();
+        ASSERT_NEAR(Y(), 0.0f, 0.05f) << "step " << i;
+        ASSERT_FALSE(placer->IsFalling()) << "step " << i;
+    }
     EXPECT_EQ(failed, 0);
     EXPECT_NE(State(), GameState::Failed);
 }
