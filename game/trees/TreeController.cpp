@@ -127,7 +127,6 @@ void TreeController::OnChoppingWoodStarted(Chopper* chopper) {
         const engine::Vector3 thinScale(CutPieceThinning * oldScale.x, oldScale.y,
                                         CutPieceThinning * oldScale.x);
         cutTransform->SetLocalScale(thinScale);
-        RefitCollider(cut);
         cut->SetChoppedValue(parts.empty() ? 0 : parts[0]);
         for (size_t j = 1; j < parts.size(); ++j) {
             engine::GameObject* extraObject =
@@ -136,7 +135,6 @@ void TreeController::OnChoppingWoodStarted(Chopper* chopper) {
             auto* extra = extraObject->GetComponent<WoodController>();
             extra->Chop(chopper->GetChopDirectionFromIndex(static_cast<int>(j)).normalized());
             extraObject->transform()->SetLocalScale(thinScale);
-            RefitCollider(extra);
             extra->SetChoppedValue(parts[j]);
         }
         VibrationManager::OnHitTree();
@@ -146,14 +144,6 @@ void TreeController::OnChoppingWoodStarted(Chopper* chopper) {
     _woodSubscriptions.erase(_woodSubscriptions.begin());
     UpdateLabel();
     _isBuilt = !_woods.empty();
-}
-
-// The physics shape keeps the size it was built with when only the transform's scale changes;
-// setting the collider's centre again rebuilds it at the new scale, so the thin piece no longer
-// holds up the column above it.
-void TreeController::RefitCollider(WoodController* wood) {
-    if (engine::Collider* collider = wood->Collider())
-        collider->SetCenter(collider->center());
 }
 
 void TreeController::OnPlayerHandHitTree() {

@@ -62,7 +62,6 @@ private:
     void OnWoodChopped();
     engine::Routine ChopFeedback();
     void ClearWoods();
-    static void RefitCollider(WoodController* wood);
 
     engine::Ref<engine::Transform> _structure;
     engine::Ref<engine::GameObject> _woodPrefab;

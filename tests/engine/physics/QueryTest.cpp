@@ -122,25 +122,34 @@ TEST_F(QueryTest, ShortProbesHitALongGroundAnywhereAlongIt) {
 }
 
 // A collider is as big as its transform's scale says, also when the scale changes after it was
-// made: its own, a parent's, on a static collider, a body's own or a body's child.
+// made: its own, a parent's, on a static collider, a trigger, a body's own (alone or off its
+// middle, as part of a compound) or a body's child.
 TEST_F(QueryTest, AColliderFollowsALaterScaleOfItsTransformOrAParent) {
     struct Case {
         const char* name;
         bool body;         // the box is a body's own collider
         bool childOfBody;  // the body is the holder, the box its child
         bool scaleHolder;  // the holder is scaled instead of the box
+        bool trigger = false;
+        bool offCentre = false;  // the box's centre is off its transform's origin
     };
     const Case cases[] = {
         {"static, own scale", false, false, false},
         {"static, holder scaled", false, false, true},
+        {"static trigger, own scale", false, false, false, true},
         {"body, own scale", true, false, false},
+        {"body, off-centre, own scale", true, false, false, false, true},
+        {"body's trigger, own scale", true, false, false, true},
         {"body's child, own scale", false, true, false},
         {"body's child, body scaled", false, true, true},
+        {"body's trigger child, body scaled", false, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameObject* holder = Make("Holder");
-        GameObject* box = Box("Box", {0, 0, 0}, Vector3::one(), false, holder->transform());
+        GameObject* box = Box("Box", {0, 0, 0}, Vector3::one(), c.trigger, holder->transform());
+        if (c.offCentre)
+            box->GetComponent<BoxCollider>()->SetCenter({0, 0, 0.25f});
         if (c.body)
             Body(box, 1.0f, false);
         if (c.childOfBody)

@@ -10,8 +10,10 @@
 #include "EngineFixture.hpp"
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
+#include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/fx/TrailRenderer.hpp"
+#include "engine/physics/Physics.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"
@@ -162,6 +164,35 @@ TEST_F(ShippedTreeTest, AnAxeBlowCutsTheLowestPieceAndThrowsTheValueSplitToBothS
     EXPECT_GT(d3.x, 0.0f);
     EXPECT_GT(d3.z, 0.0f);
     EXPECT_NEAR(d0.magnitude(), 1.0f, 1e-5f);
+}
+
+// The thinned pieces are thin to the physics too at the first step after the cut: a shape left
+// at the old width would go on holding up the column above the cut piece.
+TEST_F(ShippedTreeTest, CutPiecesCollideAtTheirThinnedWidthFromTheNextStep) {
+    TreeController* tree = PlaceTreeOf("TreeOak");
+    Step(5);
+    WoodController* lowest = tree->Woods().front().get();
+    chopper_->OnTriggerStay(lowest->Collider());
+    Step();
+    anim_->StartChoppingEvent.Invoke();
+    ASSERT_TRUE(lowest->IsChopped());
+    // Still where they were cut, side by side: one fixed step and no more.
+    Step(1, engine::Time::fixedDeltaTime());
+
+    const uint32_t cutLayer = engine::LayerMask::GetMask({"ChoppingWood"});
+    engine::Transform* t = lowest->transform();
+    // Across the piece along its own forward axis, in its own (thinned) units: the box reaches
+    // 0.68 from its middle, the shape built for the uncut width 0.68 / 0.4 = 1.7.
+    auto across = [&](float x) {
+        const engine::Vector3 from = t->TransformPoint({x, 0, -4});
+        const engine::Vector3 to = t->TransformPoint({x, 0, 4});
+        engine::RaycastHit hit;
+        return engine::Physics::Raycast(from, (to - from).normalized(), hit,
+                                        (to - from).magnitude(), cutLayer,
+                                        engine::QueryTriggerInteraction::Ignore);
+    };
+    EXPECT_TRUE(across(0.3f));
+    EXPECT_FALSE(across(1.0f)) << "a cut piece keeps the width it had on the tree";
 }
 
 TEST_F(ShippedTreeTest, OddTreeDataBuildsAndSplitsAsAuthored) {
