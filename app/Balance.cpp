@@ -32,13 +32,16 @@ namespace fs = std::filesystem;
 constexpr float kDt = 1.0f / 60.0f;
 // A level that has not ended after this long never will.
 constexpr int kMaxFrames = 60 * 180;
-constexpr int kRandomSeeds = 8;
+// Every player that draws plays each level once per seed, on the same seeds.
+constexpr int kSeeds = 16;
 
-enum class Steering { Autoplay, Random };
+// Who plays: the autoplayer on its best line, the lines that chop nothing or hoard axes, people
+// of three skills following the best line, and the random player.
+enum class Player { Autoplay, NoChop, Hoard, Low, Middle, High, Random };
 
 struct Run {
     int level = 0;
-    Steering steering = Steering::Autoplay;
+    Player player = Player::Autoplay;
     uint32_t seed = 1;
 };
 
@@ -47,6 +50,43 @@ struct Outcome {
     PlayFacts play;
     std::string error;
 };
+
+// A person's limits at each skill: how late they see the line, how fast their finger drags the
+// character sideways, and how often a move to one side starts the wrong way, and for how long.
+AutoplayStyle StyleOf(Player player, uint32_t seed) {
+    AutoplayStyle style;
+    style.seed = seed;
+    switch (player) {
+        case Player::NoChop:
+            style.line = AutoplayStyle::Line::NoChop;
+            break;
+        case Player::Hoard:
+            style.line = AutoplayStyle::Line::Hoard;
+            break;
+        case Player::Low:
+            style.reactionDelay = 0.35f;
+            style.maxSideSpeed = 3.0f;
+            style.misjudgeChance = 0.15f;
+            style.misjudgeTime = 0.35f;
+            break;
+        case Player::Middle:
+            style.reactionDelay = 0.25f;
+            style.maxSideSpeed = 4.0f;
+            style.misjudgeChance = 0.08f;
+            style.misjudgeTime = 0.3f;
+            break;
+        case Player::High:
+            style.reactionDelay = 0.15f;
+            style.maxSideSpeed = 6.0f;
+            style.misjudgeChance = 0.03f;
+            style.misjudgeTime = 0.25f;
+            break;
+        case Player::Autoplay:
+        case Player::Random:
+            break;
+    }
+    return style;
+}
 
 // One play of one level from a fresh start, in memory: nothing is saved.
 Outcome PlayOnce(const fs::path& content, const Run& run) {
@@ -62,9 +102,9 @@ Outcome PlayOnce(const fs::path& content, const Run& run) {
         return outcome;
     }
     loader.LoadScene();
-    const std::string missing = run.steering == Steering::Autoplay
-                                    ? SetAutoplayInput(engine)
-                                    : SetRandomInput(engine, run.seed);
+    const std::string missing = run.player == Player::Random
+                                    ? SetRandomInput(engine, run.seed)
+                                    : SetAutoplayInput(engine, StyleOf(run.player, run.seed));
     if (!missing.empty()) {
         outcome.error = missing;
         return outcome;
@@ -84,8 +124,9 @@ Outcome PlayOnce(const fs::path& content, const Run& run) {
 std::string Encode(const Outcome& o) {
     std::ostringstream s;
     s << o.level.trees << ' ' << o.level.axes << ' ' << o.level.holes << ' ' << o.play.ended << ' '
-      << o.play.completed << ' ' << o.play.sank << ' ' << o.play.gate << ' ' << o.play.startFrame
-      << ' ' << o.play.finishFrame << ' ' << o.play.woodAtFinish << ' '
+      << o.play.completed << ' ' << o.play.sank << ' ' << o.play.sankInBonus << ' ' << o.play.gate
+      << ' ' << o.play.startFrame << ' ' << o.play.finishFrame << ' ' << o.play.woodAtFinish << ' '
+      << o.play.loadFrame << ' ' << o.play.resultFrame << ' '
       << (o.level.name.empty() ? "-" : o.level.name) << '\n'
       << o.error;
     return s.str();
@@ -95,8 +136,9 @@ Outcome Decode(const std::string& text) {
     Outcome o;
     std::istringstream s(text);
     s >> o.level.trees >> o.level.axes >> o.level.holes >> o.play.ended >> o.play.completed >>
-        o.play.sank >> o.play.gate >> o.play.startFrame >> o.play.finishFrame >>
-        o.play.woodAtFinish >> o.level.name;
+        o.play.sank >> o.play.sankInBonus >> o.play.gate >> o.play.startFrame >>
+        o.play.finishFrame >> o.play.woodAtFinish >> o.play.loadFrame >> o.play.resultFrame >>
+        o.level.name;
     if (!s)
         o.error = "a play ended without its result";
     std::string rest;
@@ -177,12 +219,38 @@ std::string Seconds(int frames) {
     return s.str();
 }
 
-std::string AutoplayResult(const PlayFacts& p) {
+enum class Cause { Hand, TrackWater, BonusWater, None };
+
+Cause CauseOf(const PlayFacts& p) {
+    if (!p.ended || p.completed)
+        return Cause::None;
+    if (!p.sank)
+        return Cause::Hand;
+    return p.sankInBonus ? Cause::BonusWater : Cause::TrackWater;
+}
+
+// "completed x8", "failed (track water)": how one play ended.
+std::string Result(const PlayFacts& p) {
     if (!p.ended)
         return "no end in " + Seconds(kMaxFrames) + " s";
     if (p.completed)
-        return p.gate > 0 ? "completed on gate ×" + std::to_string(p.gate) : "completed";
-    return p.sank ? "failed by sinking" : "failed by hand";
+        return "completed x" + std::to_string(p.gate);
+    switch (CauseOf(p)) {
+        case Cause::Hand:
+            return "failed (hand)";
+        case Cause::TrackWater:
+            return "failed (track water)";
+        default:
+            return "failed (bonus water)";
+    }
+}
+
+// "k/n (p%)", or "-" when there is nothing to count.
+std::string Share(int k, int n) {
+    if (n <= 0)
+        return "-";
+    return std::to_string(k) + "/" + std::to_string(n) + " (" +
+           std::to_string((100 * k + n / 2) / n) + "%)";
 }
 
 int Jobs() {
@@ -193,6 +261,15 @@ int Jobs() {
     }
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
+
+// The plays of one level, in the order the runs list them.
+struct LevelPlays {
+    const Outcome* autoplay = nullptr;
+    const Outcome* noChop = nullptr;
+    const Outcome* hoard = nullptr;
+    std::vector<const Outcome*> skills[3];
+    std::vector<const Outcome*> random;
+};
 
 }  // namespace
 
@@ -220,9 +297,12 @@ int BalanceCommand(const HostOptions& options, std::ostream& out) {
     const uint32_t firstSeed = options.seed.value_or(1);
     std::vector<Run> runs;
     for (int level = 0; level < levelCount; ++level) {
-        runs.push_back({level, Steering::Autoplay, firstSeed});
-        for (int i = 0; i < kRandomSeeds; ++i)
-            runs.push_back({level, Steering::Random, firstSeed + static_cast<uint32_t>(i)});
+        runs.push_back({level, Player::Autoplay, firstSeed});
+        runs.push_back({level, Player::NoChop, firstSeed});
+        runs.push_back({level, Player::Hoard, firstSeed});
+        for (Player player : {Player::Low, Player::Middle, Player::High, Player::Random})
+            for (int i = 0; i < kSeeds; ++i)
+                runs.push_back({level, player, firstSeed + static_cast<uint32_t>(i)});
     }
     const std::vector<Outcome> outcomes = PlayAll(content, runs, Jobs());
     for (const Outcome& o : outcomes)
@@ -230,27 +310,77 @@ int BalanceCommand(const HostOptions& options, std::ostream& out) {
             std::cerr << "bridgewood: --balance: " << o.error << "\n";
             return 1;
         }
-
-    out << "| Level | Seconds to the finish | Trees | Axes on the track | Water holes | Autoplayer "
-           "| Wood at the finish | Random completions |\n"
-        << "|---|---:|---:|---:|---:|---|---:|---:|\n";
-    const size_t perLevel = 1 + kRandomSeeds;
-    for (int level = 0; level < levelCount; ++level) {
-        const Outcome& autoplay = outcomes[static_cast<size_t>(level) * perLevel];
-        int wins = 0;
-        for (int i = 1; i <= kRandomSeeds; ++i)
-            wins += outcomes[static_cast<size_t>(level) * perLevel + static_cast<size_t>(i)]
-                        .play.completed;
-        const PlayFacts& p = autoplay.play;
-        out << "| " << level + 1 << " " << autoplay.level.name << " | "
-            << (p.finishFrame >= 0 && p.startFrame >= 0 ? Seconds(p.finishFrame - p.startFrame)
-                                                        : "-")
-            << " | " << autoplay.level.trees << " | " << autoplay.level.axes << " | "
-            << autoplay.level.holes << " | " << AutoplayResult(p) << " | "
-            << (p.woodAtFinish >= 0 ? std::to_string(p.woodAtFinish) : "-") << " | " << wins << "/"
-            << kRandomSeeds << " (" << (100 * wins + kRandomSeeds / 2) / kRandomSeeds << "%) |\n";
+    std::vector<LevelPlays> levels(static_cast<size_t>(levelCount));
+    for (size_t i = 0; i < runs.size(); ++i) {
+        LevelPlays& l = levels[static_cast<size_t>(runs[i].level)];
+        const Outcome* o = &outcomes[i];
+        switch (runs[i].player) {
+            case Player::Autoplay:
+                l.autoplay = o;
+                break;
+            case Player::NoChop:
+                l.noChop = o;
+                break;
+            case Player::Hoard:
+                l.hoard = o;
+                break;
+            case Player::Low:
+                l.skills[0].push_back(o);
+                break;
+            case Player::Middle:
+                l.skills[1].push_back(o);
+                break;
+            case Player::High:
+                l.skills[2].push_back(o);
+                break;
+            case Player::Random:
+                l.random.push_back(o);
+                break;
+        }
     }
-    out << std::flush;
+
+    auto completions = [](const std::vector<const Outcome*>& plays) {
+        int k = 0;
+        for (const Outcome* o : plays)
+            k += o->play.completed;
+        return Share(k, static_cast<int>(plays.size()));
+    };
+    out << "| Level | Seconds | Bonus seconds | Autoplayer | No-chop line | Hoard line | Low | "
+           "Middle "
+           "| High | Random | Hand | Track water | Bonus water |\n"
+        << "|---|---:|---:|---|---|---|---:|---:|---:|---:|---:|---:|---:|\n";
+    int allFailures = 0;
+    int allCauses[3] = {0, 0, 0};
+    for (int level = 0; level < levelCount; ++level) {
+        const LevelPlays& l = levels[static_cast<size_t>(level)];
+        const PlayFacts& p = l.autoplay->play;
+        int failures = 0;
+        int causes[3] = {0, 0, 0};
+        for (const auto& skill : l.skills)
+            for (const Outcome* o : skill) {
+                const Cause c = CauseOf(o->play);
+                if (c == Cause::None)
+                    continue;
+                ++failures;
+                ++causes[static_cast<int>(c)];
+            }
+        allFailures += failures;
+        for (int c = 0; c < 3; ++c)
+            allCauses[c] += causes[c];
+        const bool timed = p.loadFrame >= 0 && p.resultFrame >= 0;
+        out << "| " << level + 1 << " " << l.autoplay->level.name << " | "
+            << (timed ? Seconds(p.resultFrame - p.loadFrame) : "-") << " | "
+            << (timed && p.finishFrame >= 0 ? Seconds(p.resultFrame - p.finishFrame) : "-") << " | "
+            << Result(p) << " | " << Result(l.noChop->play) << " | " << Result(l.hoard->play)
+            << " | " << completions(l.skills[0]) << " | " << completions(l.skills[1]) << " | "
+            << completions(l.skills[2]) << " | " << completions(l.random) << " | "
+            << Share(causes[0], failures) << " | " << Share(causes[1], failures) << " | "
+            << Share(causes[2], failures) << " |\n";
+    }
+    out << "\nFailures of the modelled players on all levels: " << allFailures << "; hand "
+        << Share(allCauses[0], allFailures) << ", track water " << Share(allCauses[1], allFailures)
+        << ", bonus water " << Share(allCauses[2], allFailures) << "\n"
+        << std::flush;
     return 0;
 }
 

@@ -67,6 +67,8 @@ LevelFacts BalanceProbe::Level() const {
 }
 
 void BalanceProbe::Watch() {
+    if (facts_.loadFrame < 0 && LoadedLevel())
+        facts_.loadFrame = engine::Time::frameCount();
     if (facts_.finishFrame >= 0 || facts_.ended)
         return;
     Quorvel::GameManager* game = Quorvel::GameManager::Instance();
@@ -86,11 +88,13 @@ void BalanceProbe::OnEnded(bool completed) {
         return;
     facts_.ended = true;
     facts_.completed = completed;
+    facts_.resultFrame = engine::Time::frameCount();
     auto* placer = engine_.FindObjectOfType<Quorvel::WoodPlacer>();
     if (!completed) {
         Quorvel::PlayerController* player = Quorvel::PlayerController::Instance();
         facts_.sank = (placer && placer->HasSinked()) ||
                       (player && player->transform()->position().y < kSunkHeight);
+        facts_.sankInBonus = facts_.sank && facts_.finishFrame >= 0;
         return;
     }
     engine::GameObject* root = LoadedLevel();

@@ -20,8 +20,10 @@ struct LevelFacts {
 struct PlayFacts {
     bool ended = false;
     bool completed = false;
-    // A failure with the character below the water line sank; any other broke the hand.
+    // A failure with the character below the water line sank; any other broke the hand. A sink
+    // after the finish line was in the bonus water.
     bool sank = false;
+    bool sankInBonus = false;
     // The gate the bonus run ended on (1 for ×1), or 0.
     int gate = 0;
     // Frame play started on, and of the finish-line crossing with the wood carried then; -1
@@ -29,6 +31,9 @@ struct PlayFacts {
     int startFrame = -1;
     int finishFrame = -1;
     int woodAtFinish = -1;
+    // Frame the level was first seen loaded, and of the result (the level reported won or lost).
+    int loadFrame = -1;
+    int resultFrame = -1;
 };
 
 // Watches one engine's game for the balance report: the level it loaded and how its first play

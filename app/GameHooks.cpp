@@ -174,9 +174,18 @@ std::string SetRandomInput(engine::Engine& engine, uint32_t) {
                                                      "the random player");
 }
 
-std::string SetAutoplayInput(engine::Engine& engine) {
-    return SteerFrom<Quorvel::AutoplayInputController>(engine, "AutoplayInputController",
-                                                       "the autoplayer");
+std::string SetAutoplayInput(engine::Engine& engine, const AutoplayStyle& style) {
+    std::string missing = SteerFrom<Quorvel::AutoplayInputController>(
+        engine, "AutoplayInputController", "the autoplayer");
+    if (!missing.empty())
+        return missing;
+    auto* autoplay = engine.FindObjectOfType<Quorvel::AutoplayInputController>(true);
+    autoplay->SetLine(style.line == AutoplayStyle::Line::NoChop  ? Quorvel::AutoplayLine::NoChop
+                      : style.line == AutoplayStyle::Line::Hoard ? Quorvel::AutoplayLine::Hoard
+                                                                 : Quorvel::AutoplayLine::Best);
+    autoplay->SetPerson({style.reactionDelay, style.maxSideSpeed, style.misjudgeChance,
+                         style.misjudgeTime, style.seed});
+    return "";
 }
 
 int MaxStartLevel() {
@@ -208,7 +217,7 @@ std::string SetRandomInput(engine::Engine&, uint32_t) {
     return "this build has no game, so no random player";
 }
 
-std::string SetAutoplayInput(engine::Engine&) {
+std::string SetAutoplayInput(engine::Engine&, const AutoplayStyle&) {
     return "this build has no game, so no autoplayer";
 }
 

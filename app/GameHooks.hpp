@@ -30,8 +30,22 @@ void CollectTotals(engine::Engine& engine, RunReport& report);
 // Plays as a player would (touch to start, steer at random, press the popup's button), seeded by
 // `seed`. Returns "" when it does, else what is missing (in the content or in this build).
 std::string SetRandomInput(engine::Engine& engine, uint32_t seed);
+// How the autoplayer plays: the line it looks for, and a person's limits in following it (a
+// reaction delay in seconds, a top sideways speed in units per second, 0 for none, and a chance of
+// first dragging the wrong way for `misjudgeTime` seconds when the line moves to one side, drawn
+// from `seed`). The default is the autoplayer itself, following the best line exactly.
+struct AutoplayStyle {
+    enum class Line { Best, NoChop, Hoard };
+    Line line = Line::Best;
+    float reactionDelay = 0.0f;
+    float maxSideSpeed = 0.0f;
+    float misjudgeChance = 0.0f;
+    float misjudgeTime = 0.0f;
+    uint32_t seed = 1;
+};
+
 // The same with the game's autoplayer steering, which looks ahead at the level for a good line.
-std::string SetAutoplayInput(engine::Engine& engine);
+std::string SetAutoplayInput(engine::Engine& engine, const AutoplayStyle& style = {});
 
 // The highest level index the game can start from (what --level accepts).
 int MaxStartLevel();

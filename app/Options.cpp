@@ -27,8 +27,9 @@ Bridgewood: chop trees, carry the wood, bridge the water.
                          (default: the per-user data folder)
   --content DIR          content to load (default: the content folder beside the program)
   --validate             load all content, print every error, exit non-zero on any
-  --balance              play every level with the autoplayer and the random player (seeds
-                         from --seed on) and print a Markdown table of how each went
+  --balance              play every level with the autoplayer, modelled people of three
+                         skills and the random player (seeds from --seed on) and print a
+                         Markdown table of how each went
   --screenshot FILE      windowed runs: write one frame as a PNG, then exit
   --at-frame N           the frame --screenshot writes (default 60)
   --level N              start at level index N, as if it had been saved

@@ -8,6 +8,8 @@
 #include "engine/core/Transform.hpp"
 #include "engine/core/reflect/Registry.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "game/carrying/AxeCollectibleController.hpp"
 #include "game/carrying/BonusLevelChunkController.hpp"
 #include "game/carrying/MultiplierController.hpp"
@@ -56,11 +58,19 @@ constexpr float kPlankSpacing = 0.25f;
 constexpr float kGatePassed = 1.0f;
 // Wood beyond the bare need at the finish, for the steps lost between the line and the water.
 constexpr int kFinishSpare = 4;
+// The line asks for a move to one side once it runs this far from the character.
+constexpr float kMoveDistance = 0.5f;
+// Frames of the reaction delay are kept at up to this rate.
+constexpr float kSeenRate = 120.0f;
 
 }  // namespace
 
 float AutoplayInputController::HopReach() const {
-    const float gravity = _gravity ? _gravity->Gravity() : 9.81f;
+    // Both pulls act on a falling character: its own and, when its body takes it, the world's.
+    float gravity = _gravity ? _gravity->Gravity() : 9.81f;
+    if (_movement)
+        if (auto* body = _movement->GetComponent<engine::Rigidbody>(); body && body->useGravity())
+            gravity -= engine::Physics::gravity().y;
     if (!_movement || !(gravity > 0.0f))
         return 0.0f;
     return _movement->ForwardSpeed() * 2.0f * WoodPlacer::HopSpeed / gravity;
@@ -201,6 +211,8 @@ void AutoplayInputController::Replan() {
     settings.pickupReach = _pickupReach;
     settings.endZ = _finishZ;
     settings.finishNeed = _finishNeed;
+    settings.chopTrees = _line != AutoplayLine::NoChop;
+    settings.hoardAxes = _line == AutoplayLine::Hoard;
     AutoplayState state;
     state.x = p.x;
     state.z = p.z;
@@ -233,12 +245,66 @@ float AutoplayInputController::GateTargetX(const engine::Vector3& position) cons
     return position.x;
 }
 
+void AutoplayInputController::SetPerson(const AutoplayPerson& person) {
+    _person = person;
+    _personRandom.seed(person.seed);
+    const float delay = std::max(0.0f, person.reactionDelay);
+    _seen.assign(static_cast<size_t>(std::ceil(delay * kSeenRate)) + 2, 0.0f);
+    _seenHead = 0;
+    _seenCount = 0;
+    _moveSide = 0;
+    _misjudgeLeft = 0.0f;
+}
+
+float AutoplayInputController::PersonTarget(float lineX, float x) {
+    // What was seen `reactionDelay` ago is what the finger acts on now: one sample a frame, the
+    // oldest dropped once the buffer spans the delay.
+    float seen = lineX;
+    if (_person.reactionDelay > 0.0f && !_seen.empty()) {
+        const float dt = std::max(1e-4f, engine::Time::deltaTime());
+        const size_t span = std::min(
+            _seen.size(), static_cast<size_t>(std::lround(_person.reactionDelay / dt)) + 1);
+        _seen[(_seenHead + _seenCount) % _seen.size()] = lineX;
+        if (_seenCount < _seen.size())
+            ++_seenCount;
+        else
+            _seenHead = (_seenHead + 1) % _seen.size();
+        while (_seenCount > span) {
+            _seenHead = (_seenHead + 1) % _seen.size();
+            --_seenCount;
+        }
+        seen = _seen[_seenHead];
+    }
+    // A new move to one side: now and then the finger goes the other way first.
+    const float offset = seen - x;
+    const int side = offset > kMoveDistance ? 1 : offset < -kMoveDistance ? -1 : 0;
+    if (side != 0 && side != _moveSide && _person.misjudgeChance > 0.0f) {
+        std::uniform_real_distribution<float> draw(0.0f, 1.0f);
+        if (draw(_personRandom) < _person.misjudgeChance)
+            _misjudgeLeft = _person.misjudgeTime;
+    }
+    if (side != 0 || std::fabs(offset) < 0.5f * kMoveDistance)
+        _moveSide = side;
+    if (_misjudgeLeft > 0.0f) {
+        _misjudgeLeft -= engine::Time::deltaTime();
+        return x - offset;
+    }
+    return seen;
+}
+
 void AutoplayInputController::Steer() {
     const engine::Vector3 p = _movement->transform()->position();
     // The character answers a drag a moment late: steer for where the line will be by then.
     // Past the finish line, for the gates.
-    const float target = p.z > _finishZ ? GateTargetX(p) : _plan.XAt(p.z + _steerLead);
-    const float drag = std::clamp((target - p.x) * _steerGain, -_maxDrag, _maxDrag);
+    float target = p.z > _finishZ ? GateTargetX(p) : _plan.XAt(p.z + _steerLead);
+    target = PersonTarget(target, p.x);
+    float drag = std::clamp((target - p.x) * _steerGain, -_maxDrag, _maxDrag);
+    // A finger drags at a bounded speed: the character's sideways speed is the frame's drag
+    // times the movement's horizontal speed.
+    if (_person.maxSideSpeed > 0.0f && _movement->HorizontalSpeed() > 0.0f) {
+        const float most = _person.maxSideSpeed / _movement->HorizontalSpeed();
+        drag = std::clamp(drag, -most, most);
+    }
     _pointer.x += drag;
     OnMove(_pointer);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "engine/core/MonoBehaviour.hpp"
@@ -19,6 +21,29 @@ class PlayerMovement;
 class TreeController;
 class WaterHoleController;
 
+// Which line the autoplayer looks for.
+enum class AutoplayLine {
+    // The most wood to the finish, axes counted as the wood they become there.
+    Best,
+    // Clear of every tree it can keep clear of: it chops only what stands across the whole track.
+    NoChop,
+    // The most axes to the finish: it chops only what the water makes it chop.
+    Hoard,
+};
+
+// A person's limits in following the line: the line is seen `reactionDelay` seconds late, the
+// finger drags the character sideways at most `maxSideSpeed` units per second (0: no limit), and
+// each time the line asks for a move to one side, with chance `misjudgeChance` the finger first
+// goes the other way for `misjudgeTime` seconds. The draws follow `seed` alone, so the level's
+// own random draws are the same whoever plays it.
+struct AutoplayPerson {
+    float reactionDelay = 0.0f;
+    float maxSideSpeed = 0.0f;
+    float misjudgeChance = 0.0f;
+    float misjudgeTime = 0.0f;
+    std::uint32_t seed = 1;
+};
+
 // Stands in for the player the way a good player drags: it looks ahead along the loaded level at
 // the axe pickups, the trees and the water, and steers for a line that carries enough axes for the
 // trees it runs into and enough wood for the water, with as much as it can for the finish. It
@@ -29,6 +54,9 @@ public:
     static void Reflect(engine::TypeBuilder<AutoplayInputController>& t);
 
     const AutoplayPlanner::Plan& CurrentPlan() const { return _plan; }
+    void SetLine(AutoplayLine line) { _line = line; }
+    // Follows the line as `person` would; the default person follows it exactly.
+    void SetPerson(const AutoplayPerson& person);
 
     void Awake() override;
     void Update() override;
@@ -37,6 +65,9 @@ private:
     void ReadLevel(LevelEnvironment* level);
     void Replan();
     void Steer();
+    // Where the person heads for, given where the line is: seen late, and now and then the
+    // wrong way first.
+    float PersonTarget(float lineX, float x);
     // Past the finish line: the x to head for to run into the next gate of the bonus run.
     float GateTargetX(const engine::Vector3& position) const;
     // How far forward the hop of a character out of wood carries it before it is back at the
@@ -80,6 +111,18 @@ private:
     AutoplayPlanner::Plan _plan;
     float _sinceReplan = 0.0f;
     engine::Vector3 _pointer;
+
+    AutoplayLine _line = AutoplayLine::Best;
+    AutoplayPerson _person;
+    std::mt19937 _personRandom{1};
+    // The line's x as seen on recent frames, oldest first from `_seenHead`, for the reaction
+    // delay; sized once for the delay.
+    std::vector<float> _seen;
+    size_t _seenHead = 0;
+    size_t _seenCount = 0;
+    // The move the person is making: its side (-1, 0, 1), and how long a misjudged one has left.
+    int _moveSide = 0;
+    float _misjudgeLeft = 0.0f;
 };
 
 }  // namespace Quorvel

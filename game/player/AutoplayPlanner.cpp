@@ -229,7 +229,7 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                                 }
                                 if (!(front >= z0 && front < z1))
                                     break;
-                                if (load.axes < o->pieces) {
+                                if (!s.chopTrees || load.axes < o->pieces) {
                                     lost = true;
                                     break;
                                 }
@@ -314,6 +314,8 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
             bool better = false;
             if (!best) {
                 better = true;
+            } else if (s.hoardAxes && load.axes != best->axes) {
+                better = load.axes > best->axes;
             } else if (score(load) != score(*best)) {
                 better = score(load) > score(*best);
             } else if (Steadier(load, *best) || Steadier(*best, load)) {

@@ -72,6 +72,11 @@ struct AutoplaySettings {
     // What a line must carry over the finish line, in wood with the axes counted as wood, for
     // the bonus bridge to reach its first gate.
     int finishNeed = 0;
+    // Off: a line that runs into a tree is lost, so the plan keeps clear of every tree it can.
+    bool chopTrees = true;
+    // On: of the lines that get through, the one with the most axes at the finish wins, however
+    // much wood it leaves on the trees.
+    bool hoardAxes = false;
 };
 
 // Chooses a line along the track, to steer along, so that the axes carried cover every tree the

@@ -30,6 +30,7 @@ public:
     const engine::Vector3& SideDirection() const { return _sideDirection; }
     bool IsGrounded() const { return _grounded; }
     float ForwardSpeed() const { return _forwardSpeed; }
+    float HorizontalSpeed() const { return _horizontalSpeed; }
 
     void EnableInput();
     void DisableInput();
