@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "engine/platform/Preferences.hpp"
 #include "game/GameTypes.hpp"
 #include "game/carrying/BagController.hpp"
+#include "game/carrying/ScoreManager.hpp"
+#include "game/carrying/WoodPlacer.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelManager.hpp"
@@ -121,6 +124,29 @@ TEST_F(ShippedCharacterTest, ItStandsOnTheGroundUntilTheFirstTouch) {
     EXPECT_EQ(game->CurrentGameState(), GameState::Waiting);
     EXPECT_NEAR(body->position().z, start.z, 1e-3f);
     EXPECT_NEAR(body->position().y, start.y, 0.05f);
+}
+
+// Out of wood over water the character hops. The world's pull and its own both act on its body,
+// so the hop stays low enough for the camera to keep it in view: about 3 units up, and back at
+// the height it left about 5.6 units further on.
+TEST_F(ShippedCharacterTest, TheHopOutOfWoodRisesAboutThreeAndCarriesAboutFiveAndAHalf) {
+    Load(0);
+    StartPlay();
+    auto* placer = player->GetComponent<Quorvel::WoodPlacer>();
+    ASSERT_NE(placer, nullptr);
+    ASSERT_EQ(Quorvel::ScoreManager::Instance()->WoodCount(), 0);
+    const engine::Vector3 from = body->position();
+    placer->StartPlacingWood();
+    ASSERT_TRUE(placer->IsFalling());
+    float peak = from.y;
+    int steps = 0;
+    while (placer->IsFalling() && steps++ < 300) {
+        Step(1);
+        peak = std::max(peak, body->position().y);
+    }
+    ASSERT_FALSE(placer->IsFalling()) << "it never came down";
+    EXPECT_NEAR(peak - from.y, 3.1f, 0.25f);
+    EXPECT_NEAR(body->position().z - from.z, 5.6f, 0.5f);
 }
 
 TEST_F(ShippedCharacterTest, TheFingersDragSteersItAndTheCameraFollowsTheRun) {

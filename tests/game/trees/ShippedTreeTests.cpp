@@ -114,7 +114,7 @@ TEST_F(ShippedTreeTest, ATreeBuildsItsColumnFromItsDataWithTheBushOnTopAndTheCou
     EXPECT_GE(n, 2);
     EXPECT_LE(n, 3);
     EXPECT_TRUE(tree->IsBuilt());
-    EXPECT_EQ(tree->WoodCountPerChop(), 7);
+    EXPECT_EQ(tree->WoodCountPerChop(), 9);
     for (int i = 0; i < n; ++i)
         EXPECT_FLOAT_EQ(tree->Woods()[i]->transform()->localPosition().y, 0.75f + 1.5f * i);
     auto* bush = tree->BushController();
@@ -143,13 +143,14 @@ TEST_F(ShippedTreeTest, AnAxeBlowCutsTheLowestPieceAndThrowsTheValueSplitToBothS
     EXPECT_EQ(lowest->ChoppedValue(), 5);
     EXPECT_FLOAT_EQ(lowest->transform()->localScale().z, 0.4f * 1.0f);
     EXPECT_EQ(haptics_->Played().size(), hapticsBefore + 1);
-    // The cut piece and two extra pieces carrying 1 each.
+    // The cut piece and four extra pieces carrying 1 each: five wood for the axe, one more than
+    // the axe would have been worth at the finish line.
     std::vector<int> values;
     for (auto* w : engine::FindObjectsOfType<WoodController>())
         if (w->IsChopped())
             values.push_back(w->ChoppedValue());
     std::sort(values.begin(), values.end());
-    EXPECT_EQ(values, (std::vector<int>{1, 1, 5}));
+    EXPECT_EQ(values, (std::vector<int>{1, 1, 1, 1, 5}));
     auto* label = tree->GetComponentInChildren<engine::TextMesh>();
     EXPECT_EQ(label->text(), std::to_string(before - 1));
 

@@ -18,9 +18,9 @@ namespace {
 
 using host_testing::ReadAll;
 
-// A short level made of the shipped templates: a water hole the hop clears, the finish line,
-// and bonus water with five gates, so a random player wins some levels and loses others within
-// seconds.
+// A short level made of the shipped templates: a water hole narrow enough for the hop to clear, the
+// finish line, and bonus water with five gates, so a random player wins some levels and loses
+// others within seconds.
 std::string ShortLevel(const std::string& name) {
     std::string gates, refs;
     for (int k = 1; k <= 5; ++k) {
@@ -37,9 +37,12 @@ std::string ShortLevel(const std::string& name) {
     {"name": "Ground1", "tag": "Ground", "layer": "Ground",
      "transform": {"position": [0, -3, 1], "scale": [6, 6, 14]},
      "components": [{"type": "BoxCollider"}]},
-    {"instance": "WaterHole6", "name": "WaterHole", "transform": {"position": [0, 0, 8]}},
+    {"name": "WaterHole", "transform": {"position": [0, 0, 8]},
+     "components": [
+       {"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 2], "size": [8, 18, 3.1]},
+       {"type": "WaterHoleController"}]},
     {"name": "Ground2", "tag": "Ground", "layer": "Ground",
-     "transform": {"position": [0, -3, 18], "scale": [6, 6, 8]},
+     "transform": {"position": [0, -3, 17], "scale": [6, 6, 10]},
      "components": [{"type": "BoxCollider"}]},
     {"name": "FinishLine", "transform": {"position": [0, 0.01, 20]},
      "components": [
