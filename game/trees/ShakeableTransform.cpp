@@ -28,6 +28,7 @@ void ShakeableTransform::Reflect(engine::TypeBuilder<ShakeableTransform>& t) {
     t.Field("_bigTrauma", &ShakeableTransform::_bigTrauma).Range(0, 1);
     t.Field("trauma", &ShakeableTransform::trauma).ReadOnly().Hidden();
     t.Command("AddSmallTrauma", &ShakeableTransform::AddSmallTrauma);
+    t.Command("AddMiddleTrauma", &ShakeableTransform::AddMiddleTrauma);
     t.Command("AddBigTrauma", &ShakeableTransform::AddBigTrauma);
 }
 

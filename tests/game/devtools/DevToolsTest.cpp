@@ -32,6 +32,7 @@
 #include "game/devtools/ScreenCapturer.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/presentation/TweenManualUpdater.hpp"
+#include "game/trees/ShakeableTransform.hpp"
 #include "tests/support/EngineFixture.hpp"
 
 namespace Quorvel {
@@ -87,6 +88,19 @@ TEST_F(DevToolsTest, MarkersReachTheRegistryTheDevelopmentViewReads) {
     const Exposed commands[] = {
         {"LevelManager", "LoadCurrentLevel", false, false},
         {"LevelManager", "LoadNextLevel", false, false},
+        {"PlayerAnimController", "PlayChoppingTree", false, false},
+        {"PlayerAnimController", "FinishChoppingTree", false, false},
+        {"PlayerAnimController", "PlayRun", false, false},
+        {"PlayerAnimController", "PlayIdle", false, false},
+        {"PlayerAnimController", "PlayDeath", false, false},
+        {"PlayerAnimController", "PlayHitHand", false, false},
+        {"PlayerAnimController", "StopHitHand", false, false},
+        {"PlayerAnimController", "PlayWin", false, false},
+        {"ShakeableTransform", "AddSmallTrauma", false, false},
+        {"ShakeableTransform", "AddMiddleTrauma", false, false},
+        {"ShakeableTransform", "AddBigTrauma", false, false},
+        {"BonusLevelChunkController", "Init", false, false},
+        {"TextFlierManager", "Test", false, false},
         {"BoundryDrower", "Awake", false, false},
         {"BoundryDrower", "InitBounds", false, false},
         {"MeshCombiner", "Combine", false, false},
@@ -108,6 +122,23 @@ TEST_F(DevToolsTest, MarkersReachTheRegistryTheDevelopmentViewReads) {
     EXPECT_TRUE(interval->markers & engine::FieldInfo::Range);
     EXPECT_FLOAT_EQ(interval->rangeMin, 0.016f);
     EXPECT_FLOAT_EQ(interval->rangeMax, 5.0f);
+}
+
+// Each trauma button adds its own preset, as a blow calling it would.
+TEST_F(DevToolsTest, TheShakeButtonsAddTheirPresetsTrauma) {
+    const engine::TypeInfo* info = engine::Registry::Instance().Find("ShakeableTransform");
+    ASSERT_NE(info, nullptr);
+    const std::pair<const char*, float> presets[] = {
+        {"AddSmallTrauma", 0.3f}, {"AddMiddleTrauma", 0.6f}, {"AddBigTrauma", 1.0f}};
+    for (const auto& [name, trauma] : presets) {
+        auto* shake = Make(name)->AddComponent<ShakeableTransform>();
+        shake->SetEnabled(false);
+        const engine::TypeInfo::Command* c = FindCommand("ShakeableTransform", name);
+        ASSERT_NE(c, nullptr) << name;
+        c->invoke(info->self(shake));
+        EXPECT_FLOAT_EQ(shake->Trauma(), trauma) << name;
+        EXPECT_TRUE(shake->enabled()) << name << " starts the shake";
+    }
 }
 
 TEST(MarkerTest, AttributesCarryTheirValuesIntoFieldsAndCommands) {
