@@ -8,18 +8,17 @@ namespace Quorvel {
 
 namespace {
 
-// The exact decimal digits of the integer part of a finite value >= 0. Working on the digits
-// instead of dividing by powers of ten keeps the cut exact: 1 150 000 / 10^6 * 100 comes out a
-// hair below 115 in doubles, which would show 1.14M.
-std::string IntegerDigits(double magnitude) {
+// The exact decimal digits of a finite value's integer part, without its sign. Working on the
+// digits instead of dividing by powers of ten keeps the cut exact: 1 150 000 / 10^6 * 100 comes out
+// a hair below 115 in doubles, which would show 1.14M.
+std::string IntegerDigits(double value) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::trunc(magnitude),
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(std::trunc(value)),
                                       std::chars_format::fixed, 0);
     return std::string(buffer, result.ptr);
 }
 
-// What the short forms show for values that have no digits. Every other negative value is its
-// magnitude's short form with a minus sign.
+// What the short forms show for values that have no digits.
 bool NonFinite(double value, std::string& text) {
     if (std::isnan(value)) {
         text = "NaN";
@@ -32,8 +31,15 @@ bool NonFinite(double value, std::string& text) {
     return false;
 }
 
-std::string Signed(double value, const std::string& magnitudeText) {
-    return value < 0 && magnitudeText != "0" ? "-" + magnitudeText : magnitudeText;
+// A negative value counts as one digit long, so it has no suffix and shows its whole integer
+// part, cut toward zero: -1500, and 0 for -0.5.
+bool Negative(double value, std::string& text) {
+    if (!(value < 0))
+        return false;
+    text = IntegerDigits(value);
+    if (text != "0")
+        text.insert(0, 1, '-');
+    return true;
 }
 
 }  // namespace
@@ -67,34 +73,32 @@ const char* LongInt::GetNumberName(int length) {
 
 std::string LongInt::MinifyWithDigitsCount(double value, int digitsCount) {
     std::string text;
-    if (NonFinite(value, text))
+    if (NonFinite(value, text) || Negative(value, text))
         return text;
-    const double magnitude = std::fabs(value);
-    const std::string digits = IntegerDigits(magnitude);
-    const int length = GetLength(magnitude);
+    const std::string digits = IntegerDigits(value);
+    const int length = GetLength(value);
     const int d = std::max(digitsCount, 1);
     if (length <= d)
-        return Signed(value, digits);
+        return digits;
     const int r = length % d;
     const size_t lead = static_cast<size_t>(r == 0 ? d : r);
     text = digits.substr(0, lead);
     if (r != 0)
         text += "." + digits.substr(lead, static_cast<size_t>(d - r));
-    return Signed(value, text + GetNumberName(length));
+    return text + GetNumberName(length);
 }
 
 std::string LongInt::Minify6DigitsDouble(double value) {
     std::string text;
-    if (NonFinite(value, text))
+    if (NonFinite(value, text) || Negative(value, text))
         return text;
-    const double magnitude = std::fabs(value);
-    const std::string digits = IntegerDigits(magnitude);
-    const int length = GetLength(magnitude);
+    const std::string digits = IntegerDigits(value);
+    const int length = GetLength(value);
     if (length < 4)
-        return Signed(value, digits);
+        return digits;
     const size_t lead = static_cast<size_t>(length % 3 == 0 ? 3 : length % 3);
     text = digits.substr(0, lead) + "." + digits.substr(lead, 3);
-    return Signed(value, text + GetNumberName(length));
+    return text + GetNumberName(length);
 }
 
 }  // namespace Quorvel

@@ -6,7 +6,8 @@
 namespace Quorvel {
 
 // Large numbers in a short form with a letter suffix: 1.23M, 45.6K, 999. Digits are cut, never
-// rounded, so a counter never shows more than it holds.
+// rounded, so a counter never shows more than it holds. A negative number counts as one digit
+// long and shows its whole integer part: -1500.
 class LongInt {
 public:
     // Index i names the numbers whose integer part has 3i + 1 to 3i + 3 digits; the last entry

@@ -72,7 +72,10 @@ TEST(LongIntTest, ShortFormKeepsThreeDigitsCutNotRounded) {
         {2.5e15, "2.50Q"},
         {1e18, "1.00aa"},
         {kMax, "179??"},
-        {-1500, "-1.50K"},
+        // A negative value counts as one digit: its whole integer part, with no suffix.
+        {-1500, "-1500"},
+        {-1234567, "-1234567"},
+        {-1e20, "-100000000000000000000"},
         {-5.7, "-5"},
         {-0.5, "0"},
         {-0.0, "0"},
@@ -115,8 +118,11 @@ TEST(LongIntTest, SixDigitFormAlwaysHasThreeFractionDigits) {
         {1234567, "1.234M"},
         {123456789, "123.456M"},
         {1005000, "1.005M"},
-        {-12345, "-12.345K"},
+        {-12345, "-12345"},
+        {-999.9, "-999"},
+        {-0.0, "0"},
         {kNaN, "NaN"},
+        {-kInf, "-\u221e"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LongInt::Minify6DigitsDouble(c.value), c.text) << c.value;
@@ -125,6 +131,7 @@ TEST(LongIntTest, SixDigitFormAlwaysHasThreeFractionDigits) {
 TEST(LongIntTest, DollarFormPutsTheSignBeforeTheShortForm) {
     EXPECT_EQ(LongInt::MinifyDoubleDollar(1500), "$1.50K");
     EXPECT_EQ(LongInt::MinifyDoubleDollar(12), "$12");
+    EXPECT_EQ(LongInt::MinifyDoubleDollar(-1500), "$-1500");
 }
 
 TEST(NumberUtilsTest, MinifiedTextGroupsWholeNumbersBelowOneMillion) {
