@@ -369,19 +369,19 @@ TEST(ListUtilityTest, ShuffleDrawsOneNumberPerElementButTheFirst) {
         std::vector<int> list(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             list[static_cast<size_t>(i)] = i;
-        engine::Random::InitState(77);
+        ListUtility::InitState(77);
         ListUtility::Shuffle(list);
-        const float next = engine::Random::value();
+        const int next = ListUtility::Range(1 << 30);
         // The same seed with n - 1 draws made by hand lands on the same next value.
-        engine::Random::InitState(77);
+        ListUtility::InitState(77);
         std::vector<int> reference = {};
         for (int i = 0; i < n; ++i)
             reference.push_back(i);
         for (int m = n; m > 1; --m) {
-            const int k = engine::Random::Range(0, m);
+            const int k = ListUtility::Range(m);
             std::swap(reference[static_cast<size_t>(k)], reference[static_cast<size_t>(m - 1)]);
         }
-        EXPECT_EQ(engine::Random::value(), next) << n;
+        EXPECT_EQ(ListUtility::Range(1 << 30), next) << n;
         EXPECT_EQ(list, reference) << n;
         std::vector<int> sorted = list;
         std::sort(sorted.begin(), sorted.end());
@@ -390,11 +390,33 @@ TEST(ListUtilityTest, ShuffleDrawsOneNumberPerElementButTheFirst) {
     }
     // Seeded runs repeat.
     std::vector<std::string> x = {"a", "b", "c", "d", "e", "f"}, y = x;
-    engine::Random::InitState(3);
+    ListUtility::InitState(3);
     ListUtility::Shuffle(x);
-    engine::Random::InitState(3);
+    ListUtility::InitState(3);
     ListUtility::Shuffle(y);
     EXPECT_EQ(x, y);
+}
+
+// The shuffle has a generator of its own: it shifts nothing the engine's seeded generator draws
+// next, and the engine's seed does not decide it, the clock does.
+TEST(ListUtilityTest, ShuffleKeepsToItsOwnClockSeededGenerator) {
+    std::vector<int> list(20);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = static_cast<int>(i);
+    engine::Random::InitState(5);
+    const float untouched = engine::Random::value();
+
+    std::vector<std::vector<int>> shuffled;
+    for (int run = 0; run < 2; ++run) {
+        engine::Random::InitState(5);
+        ListUtility::SeedFromClock();
+        std::vector<int> copy = list;
+        ListUtility::Shuffle(copy);
+        EXPECT_EQ(engine::Random::value(), untouched) << "the engine's draws stay where they were";
+        shuffled.push_back(copy);
+    }
+    // Two of the 20! orders alike would mean the same seed twice.
+    EXPECT_NE(shuffled[0], shuffled[1]);
 }
 
 TEST(ClipboardTest, CopyPutsTheTextOnTheClipboard) {
