@@ -1,5 +1,6 @@
 #include "game/devtools/MeshCombiner.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -86,6 +87,15 @@ engine::Mesh* MeshCombiner::combinedMesh() const {
     return _combined.get();
 }
 
+const engine::Mesh* MeshCombiner::SourceMesh(const engine::MeshFilter& filter) const {
+    if (const engine::Mesh* mesh = filter.sharedMesh())
+        return mesh;
+    for (const TakenMesh& taken : _takenMeshes)
+        if (taken.filter.get() == &filter)
+            return taken.mesh.get();
+    return nullptr;
+}
+
 void MeshCombiner::Combine() {
     engine::Transform* root = _root.get();
     if (root) {
@@ -105,9 +115,10 @@ void MeshCombiner::Combine() {
     for (size_t i = 0; i < _meshFilters.size(); ++i) {
         const engine::MeshFilter* filter = _meshFilters[i].get();
         // Our own filter would fold the last combination into the next one.
-        if (!filter || filter == own || !filter->sharedMesh())
+        const engine::Mesh* mesh = filter && filter != own ? SourceMesh(*filter) : nullptr;
+        if (!mesh)
             continue;
-        Append(*combined, *filter->sharedMesh(), *filter->transform());
+        Append(*combined, *mesh, *filter->transform());
         if (i < _meshRenderers.size())
             if (engine::MeshRenderer* r = _meshRenderers[i].get())
                 r->SetEnabled(false);
@@ -125,6 +136,22 @@ void MeshCombiner::Combine() {
     gameObject()->SetActive(true);
     if (root)
         root->SetPositionAndRotation(_oldPosition, _oldRotation);
+
+    // The pieces now show through the combined mesh alone.
+    std::erase_if(_takenMeshes, [](const TakenMesh& t) { return !t.filter || !t.mesh; });
+    for (const engine::Ref<engine::MeshFilter>& ref : _meshFilters) {
+        engine::MeshFilter* filter = ref.get();
+        if (!filter || filter == own || !filter->sharedMesh())
+            continue;
+        auto taken =
+            std::find_if(_takenMeshes.begin(), _takenMeshes.end(),
+                         [filter](const TakenMesh& t) { return t.filter.get() == filter; });
+        if (taken == _takenMeshes.end())
+            _takenMeshes.push_back({filter, filter->sharedMesh()});
+        else
+            taken->mesh = filter->sharedMesh();
+        filter->SetSharedMesh(nullptr);
+    }
 }
 
 }  // namespace Quorvel

@@ -31,7 +31,9 @@ public:
 
     // The mesh renderer beside each of `_meshFilters`, in the same order.
     void GetMeshRenderers();
-    // Builds the combined mesh, hides the source renderers and shows this object.
+    // Builds the combined mesh, hides the source renderers, shows this object and takes the
+    // sources' meshes off their filters, so the pieces draw nothing even where their renderers
+    // were not found. The meshes themselves are shared and stay as they are.
     void Combine();
 
     engine::Mesh* combinedMesh() const;
@@ -44,6 +46,14 @@ private:
     engine::Quaternion _oldRotation;
     engine::Vector3 _oldPosition;
     engine::Ref<engine::Mesh> _combined;
+    // The mesh each source filter had before a combination took it off, so that combining again
+    // (after moving a piece, say) still finds it.
+    struct TakenMesh {
+        engine::Ref<engine::MeshFilter> filter;
+        engine::Ref<engine::Mesh> mesh;
+    };
+    std::vector<TakenMesh> _takenMeshes;
+    const engine::Mesh* SourceMesh(const engine::MeshFilter& filter) const;
 };
 
 }  // namespace Quorvel

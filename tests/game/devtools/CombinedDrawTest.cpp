@@ -21,8 +21,10 @@ using engine::GameObject;
 using engine::Vector3;
 
 // Five pieces with meshes of their own cost a draw call each (twice with the shadow pass); once
-// combined they cost what one mesh costs.
-class CombinedDrawTest : public engine::testing::EngineFixture {
+// combined they cost what one mesh costs, also when their renderers were never looked up and
+// hidden.
+class CombinedDrawTest : public engine::testing::EngineFixture,
+                         public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         REQUIRE_DISPLAY();
@@ -46,7 +48,7 @@ protected:
     engine::render::SdlWindowHost host_;
 };
 
-TEST_F(CombinedDrawTest, ACombinedSubtreeDrawsAsOneMesh) {
+TEST_P(CombinedDrawTest, ACombinedSubtreeDrawsAsOneMesh) {
     const int empty = DrawCalls();
     auto material = std::make_unique<engine::Material>(engine::Color(0.8f, 0.5f, 0.3f, 1.0f),
                                                        engine::RenderMode::Solid);
@@ -74,10 +76,16 @@ TEST_F(CombinedDrawTest, ACombinedSubtreeDrawsAsOneMesh) {
     auto* combiner = combinedObject->AddComponent<MeshCombiner>();
     combinedObject->GetComponent<engine::MeshRenderer>()->SetSharedMaterial(wood);
     combiner->SetSources(pile->transform(), filters);
-    combiner->GetMeshRenderers();
+    if (GetParam())
+        combiner->GetMeshRenderers();
     combiner->Combine();
     EXPECT_EQ(DrawCalls() - empty, perMesh);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, CombinedDrawTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "RenderersHidden" : "RenderersNeverLookedUp";
+                         });
 
 }  // namespace
 }  // namespace Quorvel

@@ -94,12 +94,25 @@ TEST_F(MeshCombinerTest, MergesThePiecesAsPlacedWithTheRootAtTheOrigin) {
     EXPECT_NEAR(root->position().x, 10.0f, 1e-5f) << "the root goes back";
     EXPECT_NEAR(root->eulerAngles().y, 90.0f, 1e-3f);
     EXPECT_EQ(meshes[1]->positions, before) << "the shared meshes are left alone";
+
+    // The pieces let go of their meshes, which live on for whoever else shares them.
+    std::vector<engine::Ref<engine::Mesh>> shared(meshes.begin(), meshes.end());
+    Step(1);
+    for (size_t i = 0; i < filters.size(); ++i) {
+        EXPECT_EQ(filters[i]->sharedMesh(), nullptr) << i;
+        EXPECT_TRUE(shared[i]) << i;
+    }
+    EXPECT_EQ(combiner->GetComponent<engine::MeshFilter>()->sharedMesh(), combined);
 }
 
+// Combining again, after the sources gave up their meshes, still finds them: the result is the
+// same mesh, with a piece that moved in its new place.
 TEST_F(MeshCombinerTest, CombiningAgainReplacesTheMeshAndSkipsItsOwnFilter) {
     combiner->GetMeshRenderers();
     combiner->Combine();
     const size_t vertices = combiner->combinedMesh()->vertexCount();
+    const Vector3 postFirst = combiner->combinedMesh()->positions[0];
+    filters[0]->transform()->SetLocalPosition({0, 3.5f, 0});
     filters.push_back(combiner->GetComponent<engine::MeshFilter>());
     combiner->SetSources(root, filters);
     combiner->GetMeshRenderers();
@@ -107,6 +120,9 @@ TEST_F(MeshCombinerTest, CombiningAgainReplacesTheMeshAndSkipsItsOwnFilter) {
     engine::Ref<engine::Mesh> firstRef = first;
     combiner->Combine();
     EXPECT_EQ(combiner->combinedMesh()->vertexCount(), vertices);
+    const Vector3 postMoved = combiner->combinedMesh()->positions[0];
+    EXPECT_NEAR(postMoved.y - postFirst.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(postMoved.x, postFirst.x, 1e-4f);
     Step(1);
     EXPECT_FALSE(firstRef) << "the first combined mesh is let go";
 }
@@ -120,11 +136,13 @@ TEST_F(MeshCombinerTest, RenderersAreFoundBesideTheFiltersAndGapsAreSkipped) {
     EXPECT_FALSE(renderers[2]->enabled());
 
     // Without GetMeshRenderers there is nothing to hide, and nothing breaks.
+    AddPiece("Loose", {0, 0, -2}, Vector3::one(), {1, 1, 1});
     GameObject* other = Make("Other", root);
     auto* bare = other->AddComponent<MeshCombiner>();
-    bare->SetSources(root, {filters[0]});
+    bare->SetSources(root, {filters.back()});
     bare->Combine();
-    EXPECT_EQ(bare->combinedMesh()->vertexCount(), meshes[0]->vertexCount());
+    EXPECT_EQ(bare->combinedMesh()->vertexCount(), meshes.back()->vertexCount());
+    EXPECT_TRUE(renderers.back()->enabled());
     EXPECT_NE(other->GetComponent<engine::MeshRenderer>(), nullptr) << "added when missing";
 }
 
