@@ -263,7 +263,9 @@ AutoplayPlanner::Plan AutoplayPlanner::Choose(const AutoplayState& state,
                             break;
                     }
                     if (lost) {
-                        if (z0 > loss.z)
+                        // Of the lines that get equally far, the steadiest: one that goes under
+                        // anyway has no reason to weave into what it would rather keep clear of.
+                        if (z0 > loss.z || (z0 == loss.z && Steadier(load, loss.load)))
                             loss = {z0, load};
                         continue;
                     }

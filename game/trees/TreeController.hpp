@@ -40,6 +40,7 @@ public:
     // The pieces still on the tree, lowest first.
     const std::vector<engine::Ref<WoodController>>& Woods() const { return _woods; }
     int WoodCountPerChop() const { return _woodCountPerChop; }
+    const TreeData* Data() const { return _treeData.get(); }
 
     // Builds the column from the tree data.
     void Initialize();

@@ -19,6 +19,9 @@
 #include "game/carrying/WoodPlacer.hpp"
 #include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelEnvironment.hpp"
+#include "game/trees/TreeController.hpp"
+#include "game/trees/TreeData.hpp"
+#include "game/trees/TreeUtils.hpp"
 
 namespace {
 
@@ -101,8 +104,8 @@ TEST_F(ShippedBridgesTest, EveryLevelEndsInBonusWaterWithGatesInOrderAndRoomForA
             lastZ = z;
         }
         // The water runs on past the last gate and far enough for every piece of wood the
-        // level can give (at most 8 a tree, 4 an axe) plus the final hop, so the run always
-        // ends on the water.
+        // level can give (every piece of every tree chopped, 4 an axe) plus the final hop, so the
+        // run always ends on the water.
         engine::GameObject* water = nullptr;
         Walk(chunk->transform(), [&](engine::GameObject* o) {
             if (o->GetComponent<Quorvel::WaterHoleController>())
@@ -113,8 +116,14 @@ TEST_F(ShippedBridgesTest, EveryLevelEndsInBonusWaterWithGatesInOrderAndRoomForA
         const float start =
             water->transform()->TransformPoint(box->center() - box->size() * 0.5f).z;
         const float end = water->transform()->TransformPoint(box->center() + box->size() * 0.5f).z;
-        const int wood = 8 * CountOf(env->transform(), "TreeController") +
-                         4 * CountOf(env->transform(), "AxeCollectibleController");
+        int wood = 4 * CountOf(env->transform(), "AxeCollectibleController");
+        for (Quorvel::TreeController* tree :
+             env->gameObject()->GetComponentsInChildren<Quorvel::TreeController>(true)) {
+            ASSERT_NE(tree->Data(), nullptr);
+            const Quorvel::TreeData& data = *tree->Data();
+            wood += static_cast<int>(data.woodCountRange.Max()) *
+                    static_cast<int>(Quorvel::TreeUtils::GetWoodCutCountValues(data.value).size());
+        }
         EXPECT_GT(end, lastZ + 13.0f);
         EXPECT_GT(end - start, 0.25f * static_cast<float>(wood) + 13.0f) << wood << " wood";
         EXPECT_GT(start, env->_finishLine->position().z);

@@ -144,6 +144,40 @@ TEST(AutoplayPlanner, ChopsATreeForWaterFarBeyondIt) {
     }
 }
 
+// The same track played three ways. A tree on the left pays 30 wood for its three axes, one on
+// the right 10 for two, with room to pass between them; the water takes eight planks. The best
+// line chops the rich tree; the line that hoards axes chops only what the water needs, and the
+// small tree costs fewer axes; the line that chops nothing keeps clear of both and goes under.
+TEST(AutoplayPlanner, TheNoChopAndHoardLinesChopNothingOrOnlyWhatTheWaterNeeds) {
+    const std::vector<AutoplayObstacle> track{Tree(-1.5f, 8.0f, 3, 30), Tree(1.5f, 8.0f, 2, 10),
+                                              Water(20.0f, 2.0f)};
+    struct Case {
+        const char* line;
+        bool chopTrees;
+        bool hoardAxes;
+        bool failed;
+        int woodAfter;
+        int axesAfter;
+    };
+    for (const Case& c :
+         {Case{"best", true, false, false, 22, 2}, Case{"hoard", true, true, false, 2, 3},
+          Case{"no chop", false, false, true, 0, 5}}) {
+        SCOPED_TRACE(c.line);
+        AutoplaySettings settings;
+        settings.chopTrees = c.chopTrees;
+        settings.hoardAxes = c.hoardAxes;
+        AutoplayPlanner planner(settings);
+        const Drive drive = DriveThrough(planner, {0.0f, 0.0f, 5, 0}, track, 26.0f);
+        EXPECT_EQ(drive.failed, c.failed);
+        if (!c.failed) {
+            EXPECT_EQ(drive.end.wood, c.woodAfter);
+            EXPECT_EQ(drive.end.axes, c.axesAfter);
+        } else {
+            EXPECT_EQ(drive.end.axes, c.axesAfter);  // it never chopped
+        }
+    }
+}
+
 TEST(AutoplayPlanner, SaysSoWhenNoLineGetsAcrossTheWater) {
     AutoplayPlanner planner;
     const AutoplayPlanner::Plan plan = planner.Choose({0.0f, 0.0f, 0, 3}, {Water(5.0f, 3.0f)});
