@@ -9,25 +9,19 @@
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
-// Bullet's box shape has inline code GCC warns about once a class derives from it here (Clang
-// has no such warning).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include "engine/physics/detail/BulletMemory.hpp"
+#include "engine/physics/bullet/BulletMemory.hpp"
+#include "engine/physics/bullet/ColliderShape.hpp"
 #include "engine/physics/detail/World.hpp"
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace engine {
 
 using physics_detail::BodyRecord;
 using physics_detail::ColliderRecord;
+using physics_detail::ColliderShape;
 using physics_detail::FromBt;
 using physics_detail::kBodyObject;
 using physics_detail::kColliderObject;
+using physics_detail::MakeTransform;
 using physics_detail::ToBt;
 
 namespace {
@@ -59,46 +53,23 @@ uint64_t PairKey(int a, int b) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
 }
 
-btTransform MakeTransform(const Vector3& p, const Quaternion& q) {
-    return btTransform(ToBt(q), ToBt(p));
-}
-
-// A collider's own shape. As a child of a body's compound its box grows by the margin Bullet's
-// broadphase gives every object's box: Bullet keeps a child's contacts only while the child's
-// exact box overlaps the other shape's, so a child resting on a flat top (a bush's ball on the
-// top piece of its column) lost its contact whenever it lifted by a hair, fell for a step and
-// was caught again, and never stayed still long enough to fall asleep.
-template <class Base>
-class ColliderShape final : public Base {
-public:
-    using Base::Base;
-    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
-        Base::getAabb(t, aabbMin, aabbMax);
-        const auto* c = static_cast<const ColliderRecord*>(this->getUserPointer());
-        if (c && c->compoundChild) {
-            const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
-                                   gContactBreakingThreshold);
-            aabbMin -= margin;
-            aabbMax += margin;
-        }
-    }
-};
-
-std::unique_ptr<btCollisionShape> BuildShape(const Collider& c) {
+// A collider's own shape at its transform's scale; `growsAsChild` as ColliderShape takes it.
+std::unique_ptr<btCollisionShape> BuildShape(const Collider& c, const bool* growsAsChild) {
     const Vector3 s = c.transform()->lossyScale();
     const Vector3 scale{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
     switch (c.shapeKind()) {
         case Collider::ShapeKind::Box: {
             const auto& box = static_cast<const BoxCollider&>(c);
             const Vector3 half = Vector3::Scale(box.size(), scale) * 0.5f;
-            return std::make_unique<ColliderShape<btBoxShape>>(btVector3(
-                std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f)));
+            return std::make_unique<ColliderShape<btBoxShape>>(
+                growsAsChild, btVector3(std::max(half.x, 1e-4f), std::max(half.y, 1e-4f),
+                                        std::max(half.z, 1e-4f)));
         }
         case Collider::ShapeKind::Sphere: {
             const auto& sphere = static_cast<const SphereCollider&>(c);
             const float m = std::max(scale.x, std::max(scale.y, scale.z));
             return std::make_unique<ColliderShape<btSphereShape>>(
-                std::max(sphere.radius() * m, 1e-4f));
+                growsAsChild, std::max(sphere.radius() * m, 1e-4f));
         }
         case Collider::ShapeKind::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
@@ -111,10 +82,12 @@ std::unique_ptr<btCollisionShape> BuildShape(const Collider& c) {
             const float height = cap.height() * scale[axis];
             const float cylinder = std::max(height - 2.0f * radius, 0.0f);
             if (axis == 0)
-                return std::make_unique<ColliderShape<btCapsuleShapeX>>(radius, cylinder);
+                return std::make_unique<ColliderShape<btCapsuleShapeX>>(growsAsChild, radius,
+                                                                        cylinder);
             if (axis == 2)
-                return std::make_unique<ColliderShape<btCapsuleShapeZ>>(radius, cylinder);
-            return std::make_unique<ColliderShape<btCapsuleShape>>(radius, cylinder);
+                return std::make_unique<ColliderShape<btCapsuleShapeZ>>(growsAsChild, radius,
+                                                                        cylinder);
+            return std::make_unique<ColliderShape<btCapsuleShape>>(growsAsChild, radius, cylinder);
         }
     }
     return nullptr;
@@ -155,607 +128,6 @@ void Watch::OnTransformChanged(Transform&) {
         return;
     queued = static_cast<int>(world->moved.size());
     world->moved.push_back(this);
-}
-
-Solver::Solver() {
-    constexpr int kBodies = 128;
-    constexpr int kContacts = 512;
-    m_tmpSolverBodyPool.reserve(kBodies);
-    m_tmpSolverContactConstraintPool.reserve(kContacts);
-    m_tmpSolverContactFrictionConstraintPool.reserve(kContacts * 2);
-    m_orderTmpConstraintPool.reserve(kContacts);
-    m_orderFrictionConstraintPool.reserve(kContacts * 2);
-}
-
-namespace {
-btDefaultCollisionConstructionInfo PooledPairs(int pairs) {
-    btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = pairs;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = pairs;
-    return info;
-}
-}  // namespace
-
-CollisionConfig::CollisionConfig() : btDefaultCollisionConfiguration(PooledPairs(kPooledPairs)) {}
-
-PairCache::PairCache() {
-    // Proxies are numbered as they are made, so a world that adds and removes in play needs
-    // more heads than it has proxies.
-    heads_.reserve(4096);
-    places_.reserve(64);  // a body taken out lists its pairs here
-}
-
-int& PairCache::Head(const btBroadphaseProxy* proxy) {
-    const auto id = static_cast<size_t>(std::max(proxy->m_uniqueId, 0));
-    if (id >= heads_.size())
-        heads_.resize(std::max(id + 1, heads_.size() * 2), -1);
-    return heads_[id];
-}
-
-void PairCache::Join(btBroadphaseProxy* proxy, btBroadphaseProxy* other) {
-    int k = free_;
-    if (k >= 0) {
-        free_ = links_[static_cast<size_t>(k)].next;
-    } else {
-        k = static_cast<int>(links_.size());
-        links_.push_back({});
-    }
-    int& head = Head(proxy);
-    links_[static_cast<size_t>(k)] = {other, head};
-    head = k;
-}
-
-void PairCache::Part(btBroadphaseProxy* proxy, btBroadphaseProxy* other) {
-    int* at = &Head(proxy);
-    while (*at >= 0 && links_[static_cast<size_t>(*at)].other != other)
-        at = &links_[static_cast<size_t>(*at)].next;
-    if (*at < 0)
-        return;
-    const int k = *at;
-    *at = links_[static_cast<size_t>(k)].next;
-    links_[static_cast<size_t>(k)].next = free_;
-    free_ = k;
-}
-
-btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
-                                                btBroadphaseProxy* proxy1) {
-    if (btBroadphasePair* known = findPair(proxy0, proxy1))
-        return known;
-    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
-    if (pair) {
-        ++changes_;
-        Join(proxy0, proxy1);
-        Join(proxy1, proxy0);
-    }
-    return pair;
-}
-
-void* PairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
-                                       btDispatcher* dispatcher) {
-    if (findPair(proxy0, proxy1)) {
-        ++changes_;
-        Part(proxy0, proxy1);
-        Part(proxy1, proxy0);
-    }
-    return btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
-}
-
-void PairCache::PlacesOf(btBroadphaseProxy* proxy) {
-    places_.clear();
-    const btBroadphasePair* first = getOverlappingPairArrayPtr();
-    for (int k = Head(proxy); k >= 0; k = links_[static_cast<size_t>(k)].next)
-        if (const btBroadphasePair* pair = findPair(proxy, links_[static_cast<size_t>(k)].other))
-            places_.push_back(static_cast<int>(pair - first));
-    std::sort(places_.begin(), places_.end());
-}
-
-void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
-                                                      btDispatcher* dispatcher) {
-    // Bullet walks the array from the front, removing each pair of the proxy by moving the
-    // last pair into its place, and looks at that place again.
-    PlacesOf(proxy);
-    while (!places_.empty()) {
-        const int at = places_.front();
-        const int last = getNumOverlappingPairs() - 1;
-        btBroadphasePair& pair = getOverlappingPairArray()[at];
-        removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, dispatcher);
-        places_.erase(places_.begin());
-        auto moved = std::find(places_.begin(), places_.end(), last);
-        if (last != at && moved != places_.end()) {
-            places_.erase(moved);
-            places_.insert(places_.begin(), at);
-        }
-    }
-}
-
-void PairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    PlacesOf(proxy);
-    for (int at : places_)
-        cleanOverlappingPair(getOverlappingPairArray()[at], dispatcher);
-}
-
-void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
-                                           const btDispatcherInfo& info, btDispatcher* dispatcher) {
-    // Bullet's own pass where it does more than this: pairs in a sorted order, a pair cache
-    // that removes pairs as it goes, or a near callback of one's own.
-    if (info.m_deterministicOverlappingPairs || pairs->hasDeferredRemoval() ||
-        getNearCallback() != &btCollisionDispatcher::defaultNearCallback) {
-        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
-        return;
-    }
-    btBroadphasePairArray& array = pairs->getOverlappingPairArray();
-    for (int i = 0; i < array.size(); ++i) {
-        btBroadphasePair& pair = array[i];
-        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (a->isActive() || b->isActive())
-            defaultNearCallback(pair, *this, info);
-    }
-}
-
-void DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
-    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
-    ++layoutChanges_;
-}
-
-void DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
-    btDiscreteDynamicsWorld::removeCollisionObject(object);
-    ++layoutChanges_;
-}
-
-void DynamicsWorld::removeRigidBody(btRigidBody* body) {
-    btDiscreteDynamicsWorld::removeRigidBody(body);
-    ++layoutChanges_;
-}
-
-namespace {
-
-// Room for n, grown by doubling: filling a list anew then costs no allocation as it grows by one.
-template <class List>
-void Fit(List& list, size_t n) {
-    if (list.capacity() < n)
-        list.reserve(std::max(n, 2 * list.capacity()));
-}
-
-// As Bullet tells a contact's island: by its first object, unless that one has none.
-int IslandOf(const btPersistentManifold* m) {
-    const int tag = m->getBody0()->getIslandTag();
-    return tag >= 0 ? tag : m->getBody1()->getIslandTag();
-}
-
-// Bullet's orders of an island's contacts, so that they reach the solver as they would there.
-struct ByIsland {
-    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
-        return IslandOf(a) < IslandOf(b);
-    }
-};
-struct ByIslandThenObjects {
-    bool operator()(const btPersistentManifold* a, const btPersistentManifold* b) const {
-        const int ia = IslandOf(a);
-        const int ib = IslandOf(b);
-        if (ia != ib)
-            return ia < ib;
-        const int a0 = a->getBody0()->getBroadphaseHandle()->m_uniqueId;
-        const int b0 = b->getBody0()->getBroadphaseHandle()->m_uniqueId;
-        if (a0 != b0)
-            return a0 < b0;
-        return a->getBody1()->getBroadphaseHandle()->m_uniqueId <
-               b->getBody1()->getBroadphaseHandle()->m_uniqueId;
-    }
-};
-
-}  // namespace
-
-void DynamicsWorld::Relist() {
-    ++relists_;
-    dynamic_.resize(0);
-    kinematic_.resize(0);
-    for (int i = 0; i < m_collisionObjects.size(); ++i) {
-        btCollisionObject* o = m_collisionObjects[i];
-        o->setHitFraction(1);
-        if (!o->isStaticOrKinematicObject()) {
-            dynamic_.push_back(o);
-            continue;
-        }
-        o->setIslandTag(-1);
-        o->setCompanionId(-2);
-        if (o->isKinematicObject())
-            kinematic_.push_back(o);
-    }
-    layoutSeen_ = layoutChanges_;
-}
-
-void DynamicsWorld::RelistIfMoved() {
-    bool relist = layoutSeen_ != layoutChanges_;
-    for (int i = 0; !relist && i < dynamic_.size(); ++i)
-        relist = dynamic_[i]->isStaticOrKinematicObject();
-    for (int i = 0; !relist && i < kinematic_.size(); ++i)
-        relist = !kinematic_[i]->isKinematicObject();
-    if (relist)
-        Relist();
-}
-
-void DynamicsWorld::calculateSimulationIslands() {
-    stock_ = getNumConstraints() > 0 || m_predictiveManifolds.size() > 0 ||
-             !m_islandManager->getSplitIslands();
-    if (stock_) {
-        btDiscreteDynamicsWorld::calculateSimulationIslands();
-        layoutSeen_ = 0;
-        return;
-    }
-    for (int i = 0; i < kinematic_.size(); ++i)
-        kinematic_[i]->setCompanionId(-2);
-    // The unions come from the pairs alone: with the same pairs in the same order and the same
-    // objects, the islands are those of the last step (their numbers are still on the objects).
-    if (!pairTable_)
-        pairTable_ = dynamic_cast<const PairCache*>(getPairCache());
-    const uint64_t pairChanges = pairTable_ ? pairTable_->changes() : ~uint64_t{0};
-    if (pairTable_ && unionRelists_ == relists_ && unionPairs_ == pairChanges)
-        return;
-    bool relist = false;
-    for (;;) {
-        if (relist)
-            Relist();
-        const int n = dynamic_.size();
-        for (int i = 0; i < n; ++i)
-            dynamic_[i]->setIslandTag(i);
-        islands_.reset(n);
-        // Bullet's unions: every pair of two objects that move by themselves.
-        btOverlappingPairCache* cache = getPairCache();
-        const int count = cache->getNumOverlappingPairs();
-        const btBroadphasePair* pairs = count ? cache->getOverlappingPairArrayPtr() : nullptr;
-        bool stale = false;
-        for (int i = 0; i < count && !stale; ++i) {
-            const auto* o0 =
-                static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-            const auto* o1 =
-                static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-            if (!o0 || !o1 || !o0->mergesSimulationIslands() || !o1->mergesSimulationIslands())
-                continue;
-            const int t0 = o0->getIslandTag();
-            const int t1 = o1->getIslandTag();
-            // One made to move by itself where it lies: numbered again from the world.
-            stale =
-                t0 < 0 || t1 < 0 || t0 >= n || t1 >= n || dynamic_[t0] != o0 || dynamic_[t1] != o1;
-            if (!stale)
-                islands_.unite(t0, t1);
-        }
-        if (stale && !relist) {
-            relist = true;
-            continue;
-        }
-        // Each island's bodies in the world's order, by island.
-        Fit(islandFirst_, static_cast<size_t>(n) + 1);
-        islandFirst_.assign(static_cast<size_t>(n) + 1, 0);
-        for (int i = 0; i < n; ++i) {
-            const int id = islands_.find(i);
-            dynamic_[i]->setIslandTag(id);
-            ++islandFirst_[static_cast<size_t>(id) + 1];
-        }
-        for (int id = 0; id < n; ++id)
-            islandFirst_[static_cast<size_t>(id) + 1] += islandFirst_[static_cast<size_t>(id)];
-        members_.resize(static_cast<size_t>(n));
-        Fit(placed_, static_cast<size_t>(n));
-        placed_.assign(islandFirst_.begin(), islandFirst_.end() - 1);
-        for (int i = 0; i < n; ++i)
-            members_[static_cast<size_t>(
-                placed_[static_cast<size_t>(dynamic_[i]->getIslandTag())]++)] = i;
-        if (islandSeen_.size() != static_cast<size_t>(n)) {
-            Fit(islandSeen_, static_cast<size_t>(n));
-            islandSeen_.assign(static_cast<size_t>(n), 0);
-        }
-        unionRelists_ = relists_;
-        unionPairs_ = pairChanges;
-        return;
-    }
-}
-
-void DynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
-    if (stock_) {
-        btDiscreteDynamicsWorld::solveConstraints(solverInfo);
-        return;
-    }
-    btDispatcher* dispatcher = getDispatcher();
-    m_constraintSolver->prepareSolve(getNumCollisionObjects(), dispatcher->getNumManifolds());
-
-    // The islands with a body that is not asleep, and their bodies by island.
-    if (++islandStamp_ == 0) {
-        std::fill(islandSeen_.begin(), islandSeen_.end(), 0);
-        islandStamp_ = 1;
-    }
-    wantedIslands_.clear();
-    auto want = [this](int id) {
-        if (islandSeen_[static_cast<size_t>(id)] == islandStamp_)
-            return false;
-        islandSeen_[static_cast<size_t>(id)] = islandStamp_;
-        wantedIslands_.push_back(id);
-        return true;
-    };
-    for (int i = 0; i < awake_.size(); ++i)
-        if (awake_[i]->getActivationState() != ISLAND_SLEEPING)
-            want(awake_[i]->getIslandTag());
-    auto gather = [this] {
-        std::sort(wantedIslands_.begin(), wantedIslands_.end());
-        wanted_.resize(0);
-        for (int id : wantedIslands_)
-            for (int k = islandFirst_[static_cast<size_t>(id)];
-                 k < islandFirst_[static_cast<size_t>(id) + 1]; ++k) {
-                btCollisionObject* o = dynamic_[members_[static_cast<size_t>(k)]];
-                o->setCompanionId(-1);
-                o->setHitFraction(1);
-                wanted_.push_back(o);
-            }
-    };
-    gather();
-
-    // An island where nobody is awake any more falls asleep whole; one where somebody is wakes.
-    for (int start = 0, end = 0; start < wanted_.size(); start = end) {
-        const int id = wanted_[start]->getIslandTag();
-        bool allSleeping = true;
-        for (end = start; end < wanted_.size() && wanted_[end]->getIslandTag() == id; ++end) {
-            const int state = wanted_[end]->getActivationState();
-            if (state == ACTIVE_TAG || state == DISABLE_DEACTIVATION)
-                allSleeping = false;
-        }
-        for (int k = start; k < end; ++k) {
-            btCollisionObject* o = wanted_[k];
-            if (allSleeping) {
-                o->setActivationState(ISLAND_SLEEPING);
-            } else if (o->getActivationState() == ISLAND_SLEEPING) {
-                o->setActivationState(WANTS_DEACTIVATION);
-                o->setDeactivationTime(0.f);
-                if (btRigidBody* body = btRigidBody::upcast(o))
-                    woken_.push_back(body);
-            }
-        }
-    }
-
-    // The contacts with a side awake; a kinematic body wakes what it touches.
-    const bool deterministic = getDispatchInfo().m_deterministicOverlappingPairs;
-    bool woken = false;
-    auto wake = [this, &woken, &want](const btCollisionObject* o) {
-        const bool wasSleeping = o->getActivationState() == ISLAND_SLEEPING;
-        o->activate();
-        if (wasSleeping && o->isActive() && !o->isStaticOrKinematicObject())
-            if (btRigidBody* body = const_cast<btRigidBody*>(btRigidBody::upcast(o)))
-                woken_.push_back(body);
-        const int id = o->getIslandTag();
-        if (id >= 0 && o->isActive() && want(id))
-            woken = true;
-    };
-    manifolds_.resize(0);
-    const int numManifolds = dispatcher->getNumManifolds();
-    for (int i = 0; i < numManifolds; ++i) {
-        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
-        if (deterministic && m->getNumContacts() == 0)
-            continue;
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        if (o0->getActivationState() == ISLAND_SLEEPING &&
-            o1->getActivationState() == ISLAND_SLEEPING)
-            continue;
-        if (o0->isKinematicObject() && o0->getActivationState() != ISLAND_SLEEPING &&
-            o0->hasContactResponse())
-            wake(o1);
-        if (o1->isKinematicObject() && o1->getActivationState() != ISLAND_SLEEPING &&
-            o1->hasContactResponse())
-            wake(o0);
-        if (dispatcher->needsResponse(o0, o1))
-            manifolds_.push_back(m);
-    }
-    if (woken)
-        gather();
-
-    // Each island with a body awake to the solver, in Bullet's order and batches.
-    if (deterministic)
-        manifolds_.quickSort(ByIslandThenObjects());
-    else
-        manifolds_.quickSort(ByIsland());
-    batchBodies_.resize(0);
-    batchManifolds_.resize(0);
-    int next = 0;
-    for (int start = 0, end = 0; start < wanted_.size(); start = end) {
-        const int id = wanted_[start]->getIslandTag();
-        bool sleeping = true;
-        for (end = start; end < wanted_.size() && wanted_[end]->getIslandTag() == id; ++end)
-            sleeping = sleeping && !wanted_[end]->isActive();
-        while (next < manifolds_.size() && IslandOf(manifolds_[next]) < id)
-            ++next;
-        const int first = next;
-        while (next < manifolds_.size() && IslandOf(manifolds_[next]) == id)
-            ++next;
-        if (!sleeping)
-            Solve(&wanted_[start], end - start, next > first ? &manifolds_[first] : nullptr,
-                  next - first, solverInfo);
-    }
-    SolveBatch(solverInfo);
-    m_constraintSolver->allSolved(solverInfo, m_debugDrawer);
-}
-
-void DynamicsWorld::Solve(btCollisionObject** bodies, int numBodies,
-                          btPersistentManifold** manifolds, int numManifolds,
-                          btContactSolverInfo& info) {
-    if (info.m_minimumSolverBatchSize <= 1) {
-        m_constraintSolver->solveGroup(bodies, numBodies, manifolds, numManifolds, nullptr, 0, info,
-                                       m_debugDrawer, getDispatcher());
-        return;
-    }
-    for (int i = 0; i < numBodies; ++i)
-        batchBodies_.push_back(bodies[i]);
-    for (int i = 0; i < numManifolds; ++i)
-        batchManifolds_.push_back(manifolds[i]);
-    if (batchManifolds_.size() > info.m_minimumSolverBatchSize)
-        SolveBatch(info);
-}
-
-void DynamicsWorld::SolveBatch(btContactSolverInfo& info) {
-    m_constraintSolver->solveGroup(
-        batchBodies_.size() ? &batchBodies_[0] : nullptr, batchBodies_.size(),
-        batchManifolds_.size() ? &batchManifolds_[0] : nullptr, batchManifolds_.size(), nullptr, 0,
-        info, m_debugDrawer, getDispatcher());
-    batchBodies_.resize(0);
-    batchManifolds_.resize(0);
-}
-
-void DynamicsWorld::updateAabbs() {
-    if (getForceUpdateAllAabbs()) {
-        btDiscreteDynamicsWorld::updateAabbs();
-        return;
-    }
-    if (layoutSeen_ != layoutChanges_) {
-        // Objects came or went since the step began: the awake list may be out of date.
-        Relist();
-        for (int i = 0; i < dynamic_.size(); ++i)
-            if (dynamic_[i]->isActive())
-                updateSingleAabb(dynamic_[i]);
-    } else {
-        for (int i = 0; i < awake_.size(); ++i)
-            if (awake_[i]->isActive())
-                updateSingleAabb(awake_[i]);
-    }
-    for (int i = 0; i < kinematic_.size(); ++i)
-        if (kinematic_[i]->isActive())
-            updateSingleAabb(kinematic_[i]);
-}
-
-void DynamicsWorld::saveKinematicState(btScalar timeStep) {
-    // The first thing of a step: the lists are brought up to date here.
-    RelistIfMoved();
-    awake_.resize(0);
-    woken_.resize(0);
-    sweeping_ = false;
-    for (int i = 0; i < dynamic_.size(); ++i)
-        if (dynamic_[i]->getActivationState() != ISLAND_SLEEPING)
-            if (btRigidBody* body = btRigidBody::upcast(dynamic_[i])) {
-                awake_.push_back(body);
-                sweeping_ = sweeping_ || body->getCcdSquareMotionThreshold() > 0;
-            }
-    for (int i = 0; i < kinematic_.size(); ++i)
-        if (btRigidBody* body = btRigidBody::upcast(kinematic_[i]);
-            body && body->getActivationState() != ISLAND_SLEEPING)
-            body->saveKinematicState(timeStep);
-}
-
-void DynamicsWorld::applyGravity() {
-    // Bullet's, for the bodies awake (a kinematic body has no gravity).
-    for (int i = 0; i < awake_.size(); ++i)
-        if (awake_[i]->isActive())
-            awake_[i]->applyGravity();
-}
-
-void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
-    for (int i = 0; i < kinematic_.size(); ++i)
-        if (btRigidBody* body = btRigidBody::upcast(kinematic_[i]);
-            body && body->isActive() && beforeStep)
-            beforeStep(*body);
-    for (int i = 0; i < awake_.size(); ++i) {
-        btRigidBody* body = awake_[i];
-        if (!body->isActive())
-            continue;
-        if (beforeStep)
-            beforeStep(*body);
-        body->applyDamping(timeStep);
-        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-    }
-}
-
-void DynamicsWorld::createPredictiveContacts(btScalar timeStep) {
-    // Without a sweeping body Bullet's pass only resets each body's hit fraction, which a
-    // sleeping body keeps at one.
-    if (sweeping_) {
-        btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
-        return;
-    }
-    releasePredictiveContacts();
-    if (awake_.size() > 0)
-        createPredictiveContactsInternal(&awake_[0], awake_.size(), timeStep);
-}
-
-void DynamicsWorld::integrateTransforms(btScalar timeStep) {
-    // The bodies awake as the step began and those the solver woke; Bullet's own islands may
-    // have woken others.
-    if (stock_ || sweeping_ || m_applySpeculativeContactRestitution) {
-        btDiscreteDynamicsWorld::integrateTransforms(timeStep);
-        return;
-    }
-    if (awake_.size() > 0)
-        integrateTransformsInternal(&awake_[0], awake_.size(), timeStep);
-    if (woken_.size() > 0)
-        integrateTransformsInternal(&woken_[0], woken_.size(), timeStep);
-}
-
-// Whether a body has been slow for long enough to sleep: Bullet's own test, with the world's
-// time when it has one instead of Bullet's two seconds.
-static bool WantsSleeping(btRigidBody& body, float sleepTime) {
-    if (sleepTime <= 0)
-        return body.wantsSleeping();
-    const int state = body.getActivationState();
-    if (state == DISABLE_DEACTIVATION || gDisableDeactivation)
-        return false;
-    return state == ISLAND_SLEEPING || state == WANTS_DEACTIVATION ||
-           body.getDeactivationTime() > sleepTime;
-}
-
-void DynamicsWorld::updateActivationState(btScalar timeStep) {
-    if (stock_) {
-        UpdateActivation(&m_nonStaticRigidBodies[0], m_nonStaticRigidBodies.size(), timeStep);
-        return;
-    }
-    // A body asleep all step, kinematic or not, is left as it is.
-    for (int i = 0; i < kinematic_.size(); ++i)
-        if (btRigidBody* body = btRigidBody::upcast(kinematic_[i]);
-            body && body->getActivationState() != ISLAND_SLEEPING)
-            UpdateActivation(&body, 1, timeStep);
-    if (awake_.size() > 0)
-        UpdateActivation(&awake_[0], awake_.size(), timeStep);
-    if (woken_.size() > 0)
-        UpdateActivation(&woken_[0], woken_.size(), timeStep);
-}
-
-void DynamicsWorld::UpdateActivation(btRigidBody** bodies, int count, btScalar timeStep) {
-    for (int i = 0; i < count; ++i) {
-        btRigidBody* body = bodies[i];
-        // A sleeping body is stopped once, on the step it falls asleep (see below).
-        if (body->getActivationState() == ISLAND_SLEEPING && !body->isStaticOrKinematicObject())
-            continue;
-        body->updateDeactivation(timeStep);
-        if (WantsSleeping(*body, sleepTime)) {
-            if (body->isStaticOrKinematicObject()) {
-                body->setActivationState(ISLAND_SLEEPING);
-            } else {
-                if (body->getActivationState() == ACTIVE_TAG)
-                    body->setActivationState(WANTS_DEACTIVATION);
-                if (body->getActivationState() == ISLAND_SLEEPING) {
-                    body->setAngularVelocity(btVector3(0, 0, 0));
-                    body->setLinearVelocity(btVector3(0, 0, 0));
-                }
-            }
-        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
-            body->setActivationState(ACTIVE_TAG);
-        }
-    }
-}
-
-void DynamicsWorld::synchronizeMotionStates() {
-    // The second user index remembers whether the body was awake after the last step, so
-    // that the step it falls asleep in is still seen.
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        btRigidBody* body = m_nonStaticRigidBodies[i];
-        if (body->isKinematicObject())
-            continue;
-        const bool active = body->isActive();
-        if (!active && body->getUserIndex2() == 0)
-            continue;
-        body->setUserIndex2(active ? 1 : 0);
-        // Bullet stops a sleeping body on every step; only the first time changes anything:
-        // what is left of its speed goes, or it would drift on with it when it wakes.
-        if (!active && body->getActivationState() == ISLAND_SLEEPING && body->wantsSleeping()) {
-            body->setAngularVelocity(btVector3(0, 0, 0));
-            body->setLinearVelocity(btVector3(0, 0, 0));
-        }
-        if (afterStep)
-            afterStep(*body);
-    }
 }
 
 }  // namespace physics_detail
@@ -1321,7 +693,7 @@ void PhysicsWorld::Impl::Attach(ColliderRecord& c) {
     c.velocityBefore = c.body ? c.body->velocityBefore : Vector3();
     if (!c.shape) {
         c.shapeScale = c.transform->lossyScale();
-        c.shape = BuildShape(*c.collider);
+        c.shape = BuildShape(*c.collider, &c.compoundChild);
         c.shape->setUserPointer(&c);
         c.shape->setUserIndex(kColliderObject);
     }

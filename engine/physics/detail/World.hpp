@@ -2,11 +2,12 @@
 
 // Internal to engine/physics: the Bullet side of bodies and colliders.
 
-#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
-#include <BulletCollision/CollisionDispatch/btUnionFind.h>
-#include <btBulletDynamicsCommon.h>
+#include "engine/physics/bullet/Bullet.hpp"
+#include "engine/physics/bullet/CollisionConfig.hpp"
+#include "engine/physics/bullet/Dispatcher.hpp"
+#include "engine/physics/bullet/DynamicsWorld.hpp"
+#include "engine/physics/bullet/PairCache.hpp"
+#include "engine/physics/bullet/Solver.hpp"
 
 #include <array>
 #include <cstdint>
@@ -28,19 +29,6 @@ class Transform;
 }  // namespace engine
 
 namespace engine::physics_detail {
-
-inline btVector3 ToBt(const Vector3& v) {
-    return {v.x, v.y, v.z};
-}
-inline Vector3 FromBt(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-inline btQuaternion ToBt(const Quaternion& q) {
-    return {q.x, q.y, q.z, q.w};
-}
-inline Quaternion FromBt(const btQuaternion& q) {
-    return {q.x(), q.y(), q.z(), q.w()};
-}
 
 // What a btCollisionObject's user pointer points at, told apart by its user index.
 enum UserKind : int { kBodyObject = 1, kColliderObject = 2 };
@@ -150,147 +138,6 @@ struct Watch final : TransformObserver {
     std::vector<ColliderRecord*> colliders;
     int queued = -1;  // in Impl::moved
     void OnTransformChanged(Transform& t) override;
-};
-
-// Bullet's collision setup with room made up front for 1,024 touching pairs and their
-// algorithms, where a level has a few hundred; past that Bullet takes memory for each new pair
-// as it comes. Its default of 4,096 of each writes 4 MB before the first level is built.
-class CollisionConfig : public btDefaultCollisionConfiguration {
-public:
-    static constexpr int kPooledPairs = 1024;
-    CollisionConfig();
-};
-
-// Bullet's solver with room in its work lists for a sizeable island from the start, so that
-// a pile of pieces waking together in play does not grow them step by step.
-class Solver : public btSequentialImpulseConstraintSolver {
-public:
-    Solver();
-};
-
-// Bullet's pair table, which also keeps each object's pairs: taking an object out removes and
-// cleans its own pairs instead of passing over every pair twice, in the order those passes
-// would have, so that what follows is as it would have been.
-class PairCache : public btHashedOverlappingPairCache {
-public:
-    PairCache();
-    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0,
-                                         btBroadphaseProxy* proxy1) override;
-    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
-                                btDispatcher* dispatcher) override;
-    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
-                                               btDispatcher* dispatcher) override;
-    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
-    // Grows whenever a pair starts or ends.
-    uint64_t changes() const { return changes_; }
-
-private:
-    // Each proxy's pairs as a list of links in one pool, so that a pair that starts or ends
-    // costs no heap allocation once the pool has grown to the most pairs seen.
-    struct Link {
-        btBroadphaseProxy* other;
-        int next;
-    };
-    int& Head(const btBroadphaseProxy* proxy);
-    void Join(btBroadphaseProxy* proxy, btBroadphaseProxy* other);
-    void Part(btBroadphaseProxy* proxy, btBroadphaseProxy* other);
-    // The places in the pair array of a proxy's pairs, lowest first.
-    void PlacesOf(btBroadphaseProxy* proxy);
-    std::vector<int> heads_;  // by the proxy's unique id; -1 for none
-    std::vector<Link> links_;
-    int free_ = -1;
-    std::vector<int> places_;
-    uint64_t changes_ = 0;
-};
-
-// Bullet's pass over the broadphase pairs, minus the pairs of two sleeping objects, which
-// Bullet would only look at to leave them alone.
-class Dispatcher : public btCollisionDispatcher {
-public:
-    using btCollisionDispatcher::btCollisionDispatcher;
-    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                   btDispatcher* dispatcher) override;
-};
-
-// Bullet's own walks over every object are cut to the objects that move: those that move by
-// themselves and the kinematic ones (a kind is seen when an object goes in, or when one that
-// moved by itself stops). A static object's box is updated by whoever moves it. Its islands are
-// Bullet's, numbered and ordered as Bullet numbers them, but only those with a body awake are
-// gathered and solved: a sleeping island costs its share of the union-find and nothing else.
-class DynamicsWorld : public btDiscreteDynamicsWorld {
-public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void addCollisionObject(btCollisionObject* object, int group, int mask) override;
-    void removeCollisionObject(btCollisionObject* object) override;
-    void removeRigidBody(btRigidBody* body) override;
-    void updateAabbs() override;
-    // Room for the islands solved together, taken once.
-    void ReserveBatches(int bodies, int manifolds) {
-        batchBodies_.reserve(bodies);
-        batchManifolds_.reserve(manifolds);
-    }
-    // How long a body must be slow before it sleeps; 0 for Bullet's own time.
-    float sleepTime = 0;
-    // Called for each awake dynamic body before the step and after it (and once more when it
-    // has just fallen asleep), in Bullet's own loops; either may be unset.
-    void (*beforeStep)(btRigidBody&) = nullptr;
-    void (*afterStep)(btRigidBody&) = nullptr;
-
-    void applyGravity() override;
-
-protected:
-    void saveKinematicState(btScalar timeStep) override;
-    void predictUnconstraintMotion(btScalar timeStep) override;
-    void createPredictiveContacts(btScalar timeStep) override;
-    void integrateTransforms(btScalar timeStep) override;
-    void updateActivationState(btScalar timeStep) override;
-    void synchronizeMotionStates() override;
-    void calculateSimulationIslands() override;
-    void solveConstraints(btContactSolverInfo& solverInfo) override;
-
-private:
-    void Relist();
-    void RelistIfMoved();
-    void Solve(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
-               int numManifolds, btContactSolverInfo& info);
-    void SolveBatch(btContactSolverInfo& info);
-    void UpdateActivation(btRigidBody** bodies, int count, btScalar timeStep);
-
-    // Kinematic objects, moved by their owners; the other static ones' boxes are updated by
-    // whoever moves them.
-    btAlignedObjectArray<btCollisionObject*> kinematic_;
-    // This step's islands are Bullet's own pass (joints, speculative contacts or islands not
-    // split are left to it).
-    bool stock_ = false;
-    // The objects that move by themselves in the world's order: Bullet's island numbering.
-    btAlignedObjectArray<btCollisionObject*> dynamic_;
-    // Those of them not asleep as the step starts, in the same order, taken once so that the
-    // step's walks before the solver pass over the sleeping ones only once; and the bodies the
-    // solver wakes (a sleeping pile touched by a kinematic body, or whose island wakes).
-    btAlignedObjectArray<btRigidBody*> awake_;
-    btAlignedObjectArray<btRigidBody*> woken_;
-    // Whether a body among them sweeps for continuous collisions: their order then matters, and
-    // Bullet's own walks are taken.
-    bool sweeping_ = false;
-    uint64_t layoutChanges_ = 1;  // objects added or removed
-    uint64_t layoutSeen_ = 0;
-    uint64_t relists_ = 0;
-    btUnionFind islands_;
-    // The islands as last found, for the pairs and objects they were found from.
-    const PairCache* pairTable_ = nullptr;
-    uint64_t unionRelists_ = ~uint64_t{0};
-    uint64_t unionPairs_ = ~uint64_t{0};
-    std::vector<int> islandFirst_;  // per island: where its bodies start in members_
-    std::vector<int> members_;      // places in dynamic_, by island
-    std::vector<int> placed_;
-    // This step's islands with a body awake, and their bodies by island.
-    std::vector<uint32_t> islandSeen_;
-    uint32_t islandStamp_ = 0;
-    std::vector<int> wantedIslands_;
-    btAlignedObjectArray<btCollisionObject*> wanted_;
-    btAlignedObjectArray<btPersistentManifold*> manifolds_;
-    btAlignedObjectArray<btCollisionObject*> batchBodies_;
-    btAlignedObjectArray<btPersistentManifold*> batchManifolds_;
 };
 
 // Pair key to its place in the pair list, in one flat table: a pair that starts or ends costs

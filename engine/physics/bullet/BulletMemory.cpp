@@ -1,4 +1,4 @@
-#include "engine/physics/detail/BulletMemory.hpp"
+#include "engine/physics/bullet/BulletMemory.hpp"
 
 #include <LinearMath/btAlignedAllocator.h>
 
