@@ -29,7 +29,10 @@
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/reflect/CoreTypes.hpp"
 #include "engine/physics/Physics.hpp"
-#include "engine/physics/detail/World.hpp"
+#include "engine/physics/bullet/CollisionConfig.hpp"
+#include "engine/physics/bullet/Dispatcher.hpp"
+#include "engine/physics/bullet/DynamicsWorld.hpp"
+#include "engine/physics/bullet/PairCache.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/physics/PhysicsWorldInternal.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/physics/detail/World.hpp"
 
 namespace engine {
 

@@ -54,7 +54,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsWorld::Impl;
+    friend struct physics_detail::WorldImpl;
     physics_detail::ColliderRecord* record_ = nullptr;
 };
 

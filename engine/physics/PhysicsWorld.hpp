@@ -13,6 +13,10 @@ class Collider;
 class Engine;
 class Rigidbody;
 
+namespace physics_detail {
+struct WorldImpl;  // PhysicsWorldInternal.hpp, for engine/physics alone
+}
+
 // The physics step of the frame: pushes moved static colliders and kinematic bodies, steps the
 // simulation once by exactly the fixed step, writes the dynamic bodies' poses back to their
 // transforms, then sends the trigger and collision callbacks. Added to the engine by the first
@@ -48,11 +52,8 @@ public:
     void RemoveCollider(Collider* collider);
     void ColliderChanged(Collider* collider);
 
-    struct Impl;
-    Impl& impl() { return *impl_; }
-
 private:
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<physics_detail::WorldImpl> impl_;
     bool queriesHitTriggers_ = true;
 };
 

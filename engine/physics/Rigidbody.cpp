@@ -7,7 +7,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/physics/detail/World.hpp"
+#include "engine/physics/PhysicsWorldInternal.hpp"
 
 namespace engine {
 
@@ -100,7 +100,7 @@ void Rigidbody::SetIsKinematic(bool value) {
     }
     b.world->ApplyMass(b);
     b.world->ApplyConstraints(b);
-    b.world->Readd(b);
+    b.world->ReinsertBody(b);
 }
 
 void Rigidbody::SetConstraints(RigidbodyConstraints value) {
@@ -178,7 +178,7 @@ void Rigidbody::MovePosition(const Vector3& p) {
     }
     record_->hasMovePosition = true;
     record_->movePosition = p;
-    record_->world->Move(*record_);
+    record_->world->QueueMove(*record_);
 }
 
 void Rigidbody::MoveRotation(const Quaternion& q) {
@@ -188,7 +188,7 @@ void Rigidbody::MoveRotation(const Quaternion& q) {
     }
     record_->hasMoveRotation = true;
     record_->moveRotation = q.normalized();
-    record_->world->Move(*record_);
+    record_->world->QueueMove(*record_);
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

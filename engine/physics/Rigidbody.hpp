@@ -72,7 +72,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    friend struct PhysicsWorld::Impl;
+    friend struct physics_detail::WorldImpl;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

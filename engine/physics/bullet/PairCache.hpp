@@ -10,10 +10,10 @@ namespace engine::physics_detail {
 // Bullet's hashed pair table, which also keeps each object's pairs.
 //
 // What it changes from Bullet 3.24: taking an object out (or cleaning its pairs) visits that
-// object's own pairs instead of passing over every pair in the table twice, so a level's
-// teardown no longer costs the square of its size. The pairs are removed in the order Bullet's
-// passes would remove them, so the table's order, and everything that follows from it, is as it
-// would have been. It also counts the pairs that start and end, so that the world can tell
+// object's own pairs instead of passing over every pair in the table twice, so a large
+// scene's teardown no longer costs the square of its size. The pairs are removed in the order
+// Bullet's passes would remove them, so the table's order, and everything that follows from it, is
+// as it would have been. It also counts the pairs that start and end, so that the world can tell
 // when its islands need finding again.
 class PairCache : public btHashedOverlappingPairCache {
 public:

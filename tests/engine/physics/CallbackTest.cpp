@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "PhysicsFixture.hpp"
-#include "engine/physics/detail/World.hpp"
+#include "engine/physics/bullet/CollisionConfig.hpp"
 
 namespace engine::testing {
 namespace {

@@ -3,7 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/detail/World.hpp"
+#include "engine/physics/bullet/Dispatcher.hpp"
+#include "engine/physics/bullet/DynamicsWorld.hpp"
+#include "engine/physics/bullet/PairCache.hpp"
 
 namespace engine::testing {
 namespace {
