@@ -39,7 +39,7 @@ bool DevView::Init(SDL_Window* window, SDL_GLContext context, Engine& engine,
     }
     engine_ = &engine;
     renderSystem_ = &renderSystem;
-    renderSystem.drawWorldExtras = [this](render::Renderer& r) { CollectGizmos(r); };
+    renderSystem.drawWorldExtras = [this](render::GpuRenderer& r) { CollectGizmos(r); };
     ready_ = true;
     return true;
 }
@@ -86,7 +86,7 @@ void DevView::Toggle() {
     }
 }
 
-void DevView::CollectGizmos(render::Renderer& renderer) {
+void DevView::CollectGizmos(render::GpuRenderer& renderer) {
     if (!visible_ || !engine_)
         return;
     Gizmos::BeginCollecting();

@@ -40,7 +40,7 @@ private:
     bool DrawField(Component* component, const FieldInfo& field, void* self);
     void DrawStats();
     void DrawContentErrors();
-    void CollectGizmos(render::Renderer& renderer);
+    void CollectGizmos(render::GpuRenderer& renderer);
 
     bool ready_ = false;
     bool visible_ = false;

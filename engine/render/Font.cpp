@@ -250,4 +250,53 @@ float FontAtlas::Measure(std::string_view text, float size) const {
     return std::max(best, line);
 }
 
+void LayOutText(const FontAtlas& font, std::string_view text, float size, TextAlignH h,
+                TextAlignV v, std::vector<PlacedGlyph>& out) {
+    out.clear();
+    if (!font.loaded() || text.empty())
+        return;
+    int lineCount = 1;
+    for (char c : text)
+        if (c == '\n')
+            ++lineCount;
+    const float lineH = font.lineHeight() * size;
+    const float blockH = lineH * static_cast<float>(lineCount);
+    float top = 0.0f;
+    if (v == TextAlignV::Top)
+        top = 0.0f;
+    else if (v == TextAlignV::Middle)
+        top = blockH * 0.5f;
+    else
+        top = blockH;
+    // Centre on the glyphs' ink, not the descender room.
+    if (v == TextAlignV::Middle)
+        top += font.descent() * size * 0.35f;
+    size_t lineStart = 0;
+    int line = 0;
+    while (lineStart <= text.size()) {
+        size_t lineEnd = text.find('\n', lineStart);
+        if (lineEnd == std::string_view::npos)
+            lineEnd = text.size();
+        const std::string_view lineText = text.substr(lineStart, lineEnd - lineStart);
+        const float w = font.Measure(lineText, size);
+        float x = h == TextAlignH::Left ? 0.0f : (h == TextAlignH::Center ? -w * 0.5f : -w);
+        const float baseline = top - font.ascent() * size - lineH * static_cast<float>(line);
+        uint32_t prev = 0;
+        for (size_t i = 0; i < lineText.size();) {
+            const uint32_t cp = NextCodepoint(lineText, i);
+            const Glyph* g = font.Find(cp);
+            if (!g)
+                continue;
+            x += font.Kerning(prev, cp) * size;
+            if (g->visible)
+                out.push_back({x + g->x0 * size, baseline + g->y0 * size, x + g->x1 * size,
+                               baseline + g->y1 * size, g});
+            x += g->advance * size;
+            prev = cp;
+        }
+        ++line;
+        lineStart = lineEnd + 1;
+    }
+}
+
 }  // namespace engine::render

@@ -8,6 +8,9 @@
 
 namespace engine::render {
 
+enum class TextAlignH { Left, Center, Right };
+enum class TextAlignV { Top, Middle, Bottom };
+
 // The next code point of UTF-8 text at `i` (advanced past it); malformed bytes read as U+FFFD.
 uint32_t NextCodepoint(std::string_view text, size_t& i);
 
@@ -66,5 +69,20 @@ private:
     std::unordered_map<uint32_t, Glyph> glyphs_;
     std::unordered_map<uint64_t, float> kerning_;
 };
+
+// One visible glyph of laid-out text: its quad's corners relative to the anchor, y up, in the
+// units of the size the text was laid out at.
+struct PlacedGlyph {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    const Glyph* glyph = nullptr;
+};
+
+// Lays out `text` (lines split at '\n') at `size` around an anchor at (0, 0) and puts each
+// visible glyph in `out`, in reading order (what `out` held is dropped). With Center/Middle the
+// block is centred on the anchor, Left puts its left edge there, Top its top edge, and so on;
+// Middle centres the glyphs' ink rather than the line box, so digits sit in the middle. Nothing
+// is placed before the font is loaded.
+void LayOutText(const FontAtlas& font, std::string_view text, float size, TextAlignH h,
+                TextAlignV v, std::vector<PlacedGlyph>& out);
 
 }  // namespace engine::render

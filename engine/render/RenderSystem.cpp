@@ -42,7 +42,7 @@ CameraView ViewFor(const Camera& camera, int screenWidth, int screenHeight) {
     v.position = G(t.position());
     v.forward = G(q * Vector3::forward());
     v.view =
-        Renderer::LookFrom(v.position, G(q * Vector3::right()), G(q * Vector3::up()), v.forward);
+        GpuRenderer::LookFrom(v.position, G(q * Vector3::right()), G(q * Vector3::up()), v.forward);
     const float aspect = static_cast<float>(std::max(screenWidth, 1)) /
                          static_cast<float>(std::max(screenHeight, 1));
     const float nearPlane = std::max(camera.nearClipPlane, 0.001f);
@@ -70,7 +70,7 @@ glm::mat4 WorldMatrix(const Transform& t) {
     return m;
 }
 
-RenderSystem::RenderSystem(Engine& engine, Renderer& renderer)
+RenderSystem::RenderSystem(Engine& engine, GpuRenderer& renderer)
     : engine_(engine), renderer_(renderer) {}
 
 const RenderSystem::CachedMesh& RenderSystem::GeometryFor(const Mesh& mesh) {
@@ -230,7 +230,7 @@ void RenderSystem::DrawScene(const CameraView& view) {
 }
 
 #if defined(BRIDGEWOOD_RENDER_UI)
-void DrawEngineUi(Engine& engine, Renderer& renderer);  // UiDraw.cpp
+void DrawEngineUi(Engine& engine, GpuRenderer& renderer);  // UiDraw.cpp
 void RenderSystem::DrawUI() {
     DrawEngineUi(engine_, renderer_);
 }

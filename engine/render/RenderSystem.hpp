@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/EngineSystem.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/GpuRenderer.hpp"
 
 namespace engine {
 class Camera;
@@ -25,7 +25,7 @@ glm::mat4 WorldMatrix(const Transform& t);
 // system, trail and label the effects system lists, the debug lines and gizmos, then the UI.
 class RenderSystem final : public EngineSystem {
 public:
-    RenderSystem(Engine& engine, Renderer& renderer);
+    RenderSystem(Engine& engine, GpuRenderer& renderer);
 
     void OnRender() override;
     void OnObjectDestroyed(Object* object) override;
@@ -33,10 +33,10 @@ public:
     int order() const override { return 1000; }
 
     // Extra world drawing after the scene (gizmos, tests), and screen drawing after the UI.
-    std::function<void(Renderer&)> drawWorldExtras;
-    std::function<void(Renderer&)> drawScreenExtras;
+    std::function<void(GpuRenderer&)> drawWorldExtras;
+    std::function<void(GpuRenderer&)> drawScreenExtras;
 
-    Renderer& renderer() { return renderer_; }
+    GpuRenderer& renderer() { return renderer_; }
 
 private:
     struct CachedMesh {
@@ -52,7 +52,7 @@ private:
     void DrawUI();
 
     Engine& engine_;
-    Renderer& renderer_;
+    GpuRenderer& renderer_;
     std::unordered_map<const Mesh*, CachedMesh> meshes_;
     uint64_t lastRevision_ = 0;
     std::vector<Vector3> bakedPositions_, bakedNormals_;

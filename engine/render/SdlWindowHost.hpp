@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/WindowHost.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/GpuRenderer.hpp"
 #include "engine/render/SdlPointerSource.hpp"
 
 namespace engine::render {
@@ -51,7 +51,7 @@ public:
     void OpenDevView(const std::string& selectName) override;
 
     SDL_Window* window() const { return window_; }
-    Renderer& renderer() { return renderer_; }
+    GpuRenderer& renderer() { return renderer_; }
     RenderSystem* renderSystem() const { return renderSystem_; }
     DevViewHooks* devView() const { return devView_.get(); }
     PointerMapping mapping() const;
@@ -65,7 +65,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     bool sdlVideo_ = false;
-    Renderer renderer_;
+    GpuRenderer renderer_;
     bool rendererReady_ = false;
     RenderSystem* renderSystem_ = nullptr;
     std::shared_ptr<SdlPointerSource> pointer_;

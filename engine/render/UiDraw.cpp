@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/Engine.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/GpuRenderer.hpp"
 #include "engine/ui/UISystem.hpp"
 
 namespace engine::render {
@@ -17,7 +17,7 @@ Color Shade(const Color& c, float k) {
 }
 
 // The built-in pictures, drawn from rounded shapes so they stay sharp at any size.
-void DrawSprite(Renderer& r, std::string_view name, const ui::Rect& rc, const Color& tint) {
+void DrawSprite(GpuRenderer& r, std::string_view name, const ui::Rect& rc, const Color& tint) {
     const float s = std::min(rc.width, rc.height);
     const float cx = rc.x + rc.width * 0.5f, cy = rc.y + rc.height * 0.5f;
     if (name == "rounded") {
@@ -66,7 +66,7 @@ void DrawSprite(Renderer& r, std::string_view name, const ui::Rect& rc, const Co
 
 }  // namespace
 
-void DrawEngineUi(Engine& engine, Renderer& renderer) {
+void DrawEngineUi(Engine& engine, GpuRenderer& renderer) {
     ui::UISystem* uiSystem = engine.GetSystem<ui::UISystem>();
     if (!uiSystem)
         return;

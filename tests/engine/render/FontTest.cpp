@@ -67,5 +67,77 @@ TEST(FontAtlasTest, ReportsAFileThatIsNotAFont) {
     EXPECT_EQ(font.Measure("abc", 10.0f), 0.0f);
 }
 
+// Laid-out text sits where its alignment says around the anchor: the three horizontal
+// alignments are the same line shifted by half its width, lines stack one line height apart, and
+// the vertical alignments are the same block shifted by its height.
+TEST(TextLayoutTest, AlignmentsPlaceTheSameGlyphsAroundTheAnchor) {
+    const std::string path = FindFontFile();
+    if (path.empty())
+        GTEST_SKIP() << "no TrueType font on this machine";
+    FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Load(path, error)) << error;
+    constexpr float kSize = 20.0f;
+    const auto layOut = [&](std::string_view text, TextAlignH h, TextAlignV v) {
+        std::vector<PlacedGlyph> out;
+        LayOutText(font, text, kSize, h, v, out);
+        return out;
+    };
+    // Each glyph of `b` is the one of `a` moved by (dx, dy).
+    const auto expectShifted = [](const std::vector<PlacedGlyph>& a,
+                                  const std::vector<PlacedGlyph>& b, float dx, float dy) {
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].glyph, b[i].glyph) << i;
+            EXPECT_NEAR(b[i].x0 - a[i].x0, dx, 1e-3f) << i;
+            EXPECT_NEAR(b[i].x1 - a[i].x1, dx, 1e-3f) << i;
+            EXPECT_NEAR(b[i].y0 - a[i].y0, dy, 1e-3f) << i;
+            EXPECT_NEAR(b[i].y1 - a[i].y1, dy, 1e-3f) << i;
+        }
+    };
+
+    const std::string_view line = "×12 AV";
+    const float w = font.Measure(line, kSize);
+    const auto left = layOut(line, TextAlignH::Left, TextAlignV::Top);
+    ASSERT_EQ(left.size(), 5u) << "the space takes room and draws nothing";
+    expectShifted(left, layOut(line, TextAlignH::Center, TextAlignV::Top), -w * 0.5f, 0.0f);
+    expectShifted(left, layOut(line, TextAlignH::Right, TextAlignV::Top), -w, 0.0f);
+    // Left starts at the anchor and Top hangs below it.
+    EXPECT_NEAR(left.front().x0, font.Find(0xD7)->x0 * kSize, 1e-3f);
+    for (const PlacedGlyph& g : left)
+        EXPECT_LE(g.y1, 0.01f);
+
+    const float lineH = font.lineHeight() * kSize;
+    const auto two = layOut("12\n12", TextAlignH::Left, TextAlignV::Top);
+    ASSERT_EQ(two.size(), 4u);
+    expectShifted({two[0], two[1]}, {two[2], two[3]}, 0.0f, -lineH);
+    expectShifted(two, layOut("12\n12", TextAlignH::Left, TextAlignV::Bottom), 0.0f, 2 * lineH);
+    // Middle centres the block, nudged up so the ink rather than the descender room is centred.
+    expectShifted(two, layOut("12\n12", TextAlignH::Left, TextAlignV::Middle), 0.0f,
+                  lineH + font.descent() * kSize * 0.35f);
+    // Each line is aligned on its own width.
+    const auto ragged = layOut("1\n111", TextAlignH::Right, TextAlignV::Top);
+    ASSERT_EQ(ragged.size(), 4u);
+    EXPECT_NEAR(ragged[0].x1, ragged[3].x1, 1e-3f);
+}
+
+TEST(TextLayoutTest, PlacesNothingWithoutAFontOrText) {
+    FontAtlas unloaded;
+    std::vector<PlacedGlyph> out(3);
+    LayOutText(unloaded, "abc", 10.0f, TextAlignH::Center, TextAlignV::Middle, out);
+    EXPECT_TRUE(out.empty()) << "what the list held is dropped";
+    const std::string path = FindFontFile();
+    if (path.empty())
+        return;
+    FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.Load(path, error)) << error;
+    for (std::string_view text : {"", " ", "\n\n"}) {
+        out.resize(2);
+        LayOutText(font, text, 10.0f, TextAlignH::Left, TextAlignV::Top, out);
+        EXPECT_TRUE(out.empty()) << "'" << text << "'";
+    }
+}
+
 }  // namespace
 }  // namespace engine::render

@@ -57,9 +57,6 @@ struct RenderSettings {
     int msaaSamples = 4;
 };
 
-enum class TextAlignH { Left, Center, Right };
-enum class TextAlignV { Top, Middle, Bottom };
-
 struct TextStyle {
     float size = 32.0f;  // pixels for screen text, world units for labels
     Color color = Color::white();
@@ -89,15 +86,16 @@ struct RenderStats {
     size_t passCount = 0;
 };
 
-// The GPU side: collects what a frame draws, then draws it in a few batched calls into an
-// offscreen target (so the last frame can be read back at any time) and shows it on Present.
-// Needs a current OpenGL 3.3 core context.
-class Renderer {
+// The GPU side of drawing (the components that say what to draw are engine::Renderer and its
+// kin): collects what a frame draws into a render queue, then draws the queue in a few batched
+// calls, one function per pass, into an offscreen target (so the last frame can be read back at
+// any time) and shows it on Present. Needs a current OpenGL 3.3 core context.
+class GpuRenderer {
 public:
-    Renderer();
-    ~Renderer();
-    Renderer(const Renderer&) = delete;
-    Renderer& operator=(const Renderer&) = delete;
+    GpuRenderer();
+    ~GpuRenderer();
+    GpuRenderer(const GpuRenderer&) = delete;
+    GpuRenderer& operator=(const GpuRenderer&) = delete;
 
     bool Init(std::string& error);
     // Frees the GPU objects; the context must still be current.
