@@ -1,7 +1,5 @@
 #include "app/BalanceProbe.hpp"
 
-#ifdef BRIDGEWOOD_HAS_GAME
-
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
@@ -114,22 +112,3 @@ void BalanceProbe::OnEnded(bool completed) {
 }
 
 }  // namespace app
-
-#else
-
-namespace app {
-
-BalanceProbe::BalanceProbe(engine::Engine& engine) : engine_(engine) {}
-BalanceProbe::~BalanceProbe() = default;
-int BalanceProbe::LevelCount() const {
-    return 0;
-}
-LevelFacts BalanceProbe::Level() const {
-    return {};
-}
-void BalanceProbe::Watch() {}
-void BalanceProbe::OnEnded(bool) {}
-
-}  // namespace app
-
-#endif

@@ -2,7 +2,7 @@
 
 namespace app {
 
-// Registers the component and asset types of every engine module built into this host.
+// Registers the component and asset types of every engine module.
 void RegisterEngineTypes();
 
 }  // namespace app

@@ -2,11 +2,6 @@
 
 #include "app/RunReport.hpp"
 
-// BRIDGEWOOD_HAS_GAME is set when the game library is linked in. Without it a run is the engine
-// alone: nothing is registered or reported and the totals stay zero.
-
-#ifdef BRIDGEWOOD_HAS_GAME
-
 #include <memory>
 #include <vector>
 
@@ -192,43 +187,8 @@ int MaxStartLevel() {
     return Quorvel::LevelManager::MaxSavedLevelIndex;
 }
 
-bool StartAtLevel(int index) {
+void StartAtLevel(int index) {
     engine::PlayerPrefs::SetInt(Quorvel::LevelManager::CurrentLevelKey, index);
-    return true;
 }
 
 }  // namespace app
-
-#else
-
-#include <limits>
-
-namespace app {
-
-void RegisterGame() {}
-
-void AttachReporter(engine::Engine&, RunReport&) {}
-
-void DetachReporter() {}
-
-void CollectTotals(engine::Engine&, RunReport&) {}
-
-std::string SetRandomInput(engine::Engine&, uint32_t) {
-    return "this build has no game, so no random player";
-}
-
-std::string SetAutoplayInput(engine::Engine&, const AutoplayStyle&) {
-    return "this build has no game, so no autoplayer";
-}
-
-int MaxStartLevel() {
-    return std::numeric_limits<int>::max();
-}
-
-bool StartAtLevel(int) {
-    return false;
-}
-
-}  // namespace app
-
-#endif

@@ -9,8 +9,7 @@ namespace app {
 
 class RunReport;
 
-// The only part of the host that knows the game. Everything else in app/ is engine-only, so the
-// host builds and runs before the game library exists (these then do nothing).
+// The only part of the host that knows the game. Everything else in app/ is engine-only.
 
 // Registers the game's component and asset types, before any content is read.
 void RegisterGame();
@@ -28,7 +27,7 @@ void DetachReporter();
 void CollectTotals(engine::Engine& engine, RunReport& report);
 
 // Plays as a player would (touch to start, steer at random, press the popup's button), seeded by
-// `seed`. Returns "" when it does, else what is missing (in the content or in this build).
+// `seed`. Returns "" when it does, else what the content is missing for it.
 std::string SetRandomInput(engine::Engine& engine, uint32_t seed);
 // How the autoplayer plays: the line it looks for, and a person's limits in following it (a
 // reaction delay in seconds, a top sideways speed in units per second, 0 for none, and a chance of
@@ -50,8 +49,7 @@ std::string SetAutoplayInput(engine::Engine& engine, const AutoplayStyle& style 
 // The highest level index the game can start from (what --level accepts).
 int MaxStartLevel();
 
-// Before the scene loads: makes the game start at level `index` as if it had been saved. False
-// when this build cannot.
-bool StartAtLevel(int index);
+// Before the scene loads: makes the game start at level `index` as if it had been saved.
+void StartAtLevel(int index);
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #include "app/Host.hpp"
 
 #include <SDL.h>
-#include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 
 #include "app/GameHooks.hpp"
 #include "app/RunReport.hpp"
+#include "app/Window.hpp"
 #include "engine/content/ContentLoader.hpp"
 #include "engine/content/ContentReload.hpp"
 #include "engine/core/Engine.hpp"
@@ -32,10 +32,8 @@
 #include "engine/platform/PlayerPrefs.hpp"
 #include "engine/platform/PointerRecorder.hpp"
 #include "engine/platform/SdlRumbleHaptics.hpp"
-#include "engine/tween/Tween.hpp"
-#if BRIDGEWOOD_HAS_RENDER
 #include "engine/render/Capture.hpp"
-#endif
+#include "engine/tween/Tween.hpp"
 
 namespace app {
 
@@ -167,45 +165,6 @@ bool LoadContent(engine::Engine& engine, const fs::path& dir) {
     return true;
 }
 
-struct WindowModule {
-    engine::WindowHost* host = nullptr;
-    std::string error;
-};
-
-// The window, renderer and SDL input are a separate module so that headless runs need neither
-// SDL video nor GL. It is looked for beside the program, then where the build put it.
-WindowModule LoadWindowModule() {
-    std::vector<fs::path> candidates = {ProgramDir() / "libbridgewood_window.so"};
-#ifdef BRIDGEWOOD_WINDOW_MODULE
-    candidates.emplace_back(BRIDGEWOOD_WINDOW_MODULE);
-#endif
-    WindowModule m;
-    for (const fs::path& path : candidates) {
-        std::error_code ec;
-        if (!fs::exists(path, ec))
-            continue;
-        // Never closed: the engine keeps systems whose code lives in the module.
-        void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            m.error = dlerror();
-            continue;
-        }
-        auto create = reinterpret_cast<engine::CreateWindowHostFn>(
-            dlsym(lib, engine::kCreateWindowHostSymbol));
-        if (!create) {
-            m.error = path.string() + " has no " + engine::kCreateWindowHostSymbol;
-            continue;
-        }
-        m.host = create();
-        if (m.host)
-            return m;
-        m.error = path.string() + " made no window host";
-    }
-    if (m.error.empty())
-        m.error = "the window module (libbridgewood_window.so) is not built";
-    return m;
-}
-
 int RunHeadless(const HostOptions& options, engine::Engine& engine, RunReport& report) {
     const int frames = options.frames.value_or(kDefaultHeadlessFrames);
     constexpr float kDt = 1.0f / 60.0f;
@@ -296,12 +255,9 @@ int RunCommand(const HostOptions& options) {
     engine::Engine engine;
     std::unique_ptr<engine::WindowHost> window;
     if (!options.headless) {
-        WindowModule module = LoadWindowModule();
-        window.reset(module.host);
-        std::string error = module.error;
-        if (window && !window->Open(engine, engine::WindowOptions{}, error))
-            window.reset();
-        if (!window) {
+        std::string error;
+        window = MakeWindow(error);
+        if (!window || !window->Open(engine, engine::WindowOptions{}, error)) {
             std::cerr << "bridgewood: cannot open the window: " << error << "\n" << kNoDisplayHint;
             return 1;
         }
@@ -314,7 +270,6 @@ int RunCommand(const HostOptions& options) {
             return 1;
         }
         engine::Haptics::SetBackend(std::make_shared<engine::SdlRumbleHaptics>());
-#if BRIDGEWOOD_HAS_RENDER
         // The game's own screenshots name relative files; they land in the data dir, whatever
         // folder the program was started from. --screenshot FILE is an ordinary path.
         engine::ScreenCapture::SetBackend(
@@ -324,7 +279,6 @@ int RunCommand(const HostOptions& options) {
                     file.is_relative() && !path.empty() ? engine::DataDir() / file : file;
                 return host->SaveScreenshot(where.string(), captureError);
             });
-#endif
     }
     auto finish = [&](int code) {
         if (window)
@@ -332,9 +286,8 @@ int RunCommand(const HostOptions& options) {
         return code;
     };
 
-    if (options.level && !StartAtLevel(*options.level))
-        std::cerr << "bridgewood: --level needs the game's level manager, which this build does "
-                     "not have; ignored\n";
+    if (options.level)
+        StartAtLevel(*options.level);
     if (!LoadContent(engine, ResolveContentDir(options)))
         return finish(1);
     if (!SetUpInput(options, engine, seed))

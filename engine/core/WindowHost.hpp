@@ -23,9 +23,9 @@ struct ContentReloadResult {
 };
 using ContentReload = std::function<ContentReloadResult()>;
 
-// The desktop window, its GPU renderer, SDL input and the development view. It lives in a
-// module that the host loads only for windowed runs, so a headless run needs neither SDL video
-// nor GL. Rendering itself runs as an engine system inside Engine::Frame.
+// The desktop window, its GPU renderer, SDL input and the development view. The host makes one
+// only for windowed runs, so a headless run opens neither SDL video nor GL. Rendering itself runs
+// as an engine system inside Engine::Frame.
 class WindowHost {
 public:
     virtual ~WindowHost() = default;
@@ -44,9 +44,5 @@ public:
     // Opens the development view with the object of that name selected ("" selects nothing).
     virtual void OpenDevView(const std::string& selectName) { (void)selectName; }
 };
-
-// The module exports this function with C linkage.
-using CreateWindowHostFn = WindowHost* (*)();
-inline constexpr const char* kCreateWindowHostSymbol = "bridgewood_create_window_host";
 
 }  // namespace engine

@@ -229,13 +229,9 @@ void RenderSystem::DrawScene(const CameraView& view) {
     }
 }
 
-#if defined(BRIDGEWOOD_RENDER_UI)
 void DrawEngineUi(Engine& engine, GpuRenderer& renderer);  // UiDraw.cpp
 void RenderSystem::DrawUI() {
     DrawEngineUi(engine_, renderer_);
 }
-#else
-void RenderSystem::DrawUI() {}
-#endif
 
 }  // namespace engine::render

@@ -1,7 +1,5 @@
-// Loads the window module the way the host does: this program links the engine but no GL, and
-// exports its symbols so the module works on this program's engine.
+// The desktop window the host makes for windowed runs, with the development view over it.
 #include <SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
@@ -13,6 +11,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/WindowHost.hpp"
 #include "engine/core/reflect/CoreTypes.hpp"
+#include "engine/devview/DesktopWindow.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/MeshBuilder.hpp"
 #include "engine/fx/Renderer.hpp"
@@ -21,12 +20,8 @@
 namespace engine {
 namespace {
 
-TEST(WindowModuleTest, OpensAWindowOnTheHostsEngineAndDrawsItsScene) {
+TEST(DesktopWindowTest, OpensAWindowOnTheProgramsEngineAndDrawsItsScene) {
     REQUIRE_DISPLAY();
-    void* lib = dlopen(BRIDGEWOOD_WINDOW_MODULE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(lib, nullptr) << dlerror();
-    auto create = reinterpret_cast<CreateWindowHostFn>(dlsym(lib, kCreateWindowHostSymbol));
-    ASSERT_NE(create, nullptr) << dlerror();
 
     RegisterCoreTypes();
     RegisterFxTypes();
@@ -44,7 +39,7 @@ TEST(WindowModuleTest, OpensAWindowOnTheHostsEngineAndDrawsItsScene) {
         go->AddComponent<MeshRenderer>()->SetSharedMaterial(
             static_cast<Material*>(engine.AddAsset(std::move(mat))));
 
-        std::unique_ptr<WindowHost> host(create());
+        std::unique_ptr<WindowHost> host = devview::CreateDesktopWindow();
         std::string error;
         ASSERT_TRUE(host->Open(engine, WindowOptions{}, error)) << error;
         EXPECT_EQ(engine.screenWidth(), 540);
@@ -52,12 +47,12 @@ TEST(WindowModuleTest, OpensAWindowOnTheHostsEngineAndDrawsItsScene) {
         engine.Frame(1.0f / 60.0f);
         host->Present();
 
-        // The module's screenshots reach the game through the facade this program links.
+        // The window's screenshots reach the game through the capture facade.
         const std::string path = (std::filesystem::temp_directory_path() /
                                   ("bridgewood-module-" + std::to_string(::getpid())) / "f.png")
                                      .string();
         ASSERT_TRUE(ScreenCapture::CaptureScreenshot(path, error)) << error;
-        // The box in the middle: the module saw this program's camera and renderers.
+        // The box in the middle: the window drew this engine's camera and renderers.
         int w = 0, h = 0, n = 0;
         unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 3);
         ASSERT_NE(png, nullptr);
@@ -83,7 +78,6 @@ TEST(WindowModuleTest, OpensAWindowOnTheHostsEngineAndDrawsItsScene) {
         host->Close();
         EXPECT_FALSE(ScreenCapture::CaptureScreenshot(path, error));
     }
-    dlclose(lib);
 }
 
 }  // namespace
