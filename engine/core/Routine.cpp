@@ -62,12 +62,12 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
     t_freeFrames[c - 1] = f;
 }
 
-std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(Handle parent) {
+void Routine::ChildAwaiter::await_suspend(Handle parent) {
     Handle h = child.Release();
     parent.promise().wait = WaitKind::Child;
     h.promise().parent = parent;
     detail::Routines::AdoptChild(parent, h);
-    return h;
+    h.resume();
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {

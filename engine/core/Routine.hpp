@@ -1,11 +1,12 @@
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include "engine/core/Coroutine.hpp"
 
 namespace engine {
 
@@ -26,23 +27,26 @@ public:
         // Resume when it returns true; points into the WaitUntil being awaited, which lives in
         // the routine's frame until the wait ends.
         const std::function<bool()>* until = nullptr;
-        std::coroutine_handle<promise_type> parent;  // resumed when this routine ends
+        coro::coroutine_handle<promise_type> parent;  // resumed when this routine ends
         bool done = false;
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        // The parent is resumed from here rather than handed back to be resumed in its place:
+        // handing a coroutine back compiles to a tail call, which WebAssembly has only as an
+        // extension some browsers lack. A chain of routines is a few deep, so is the stack.
+        // Nothing here is touched after the parent runs, as it may have ended this routine.
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+            void await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
                 h.promise().done = true;
                 if (auto p = h.promise().parent) {
                     p.promise().wait = WaitKind::None;
-                    return p;
+                    p.resume();
                 }
-                return std::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -55,7 +59,7 @@ public:
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -82,7 +86,8 @@ public:
     struct ChildAwaiter {
         Routine& child;
         bool await_ready() const noexcept { return !child.handle_ || child.handle_.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent);
+        // Runs the child up to its first wait (or its end, which resumes the parent).
+        void await_suspend(Handle parent);
         void await_resume() const noexcept {}
     };
     ChildAwaiter operator co_await() & { return {*this}; }
