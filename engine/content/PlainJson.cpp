@@ -12,6 +12,7 @@
 
 #include "engine/content/JsonText.hpp"
 #include "engine/core/HexDigit.hpp"
+#include "engine/core/NumberChars.hpp"
 
 namespace engine {
 
@@ -436,7 +437,7 @@ private:
         // Out of range (too large, or so small it rounds to zero) gives up; the library names
         // the first, and reads the second as zero.
         double value = 0.0;
-        const auto [end, ec] = std::from_chars(start, at_, value);
+        const auto [end, ec] = FromChars(start, at_, value);
         if (ec != std::errc() || end != at_ || !std::isfinite(value))
             return false;
         out = value;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/Engine.hpp"
+#include "engine/core/NumberChars.hpp"
 
 namespace engine {
 
@@ -30,8 +31,7 @@ bool ScriptedPointerSource::Parse(const std::string& text, std::vector<Step>& ou
             return false;
         }
         const auto number = [](const std::string& token, double& value) {
-            const auto [end, ec] =
-                std::from_chars(token.data(), token.data() + token.size(), value);
+            const auto [end, ec] = FromChars(token.data(), token.data() + token.size(), value);
             return ec == std::errc() && end == token.data() + token.size();
         };
         double tx = 0.0, ty = 0.0;

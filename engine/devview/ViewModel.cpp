@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/NumberChars.hpp"
 #include "engine/core/reflect/Registry.hpp"
 
 namespace engine::devview {
@@ -18,9 +19,9 @@ Json Number(float v) {
     if (!std::isfinite(v))
         return 0.0;
     char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
+    const auto end = ToChars(buffer, buffer + sizeof buffer, v).ptr;
     double shortest = 0.0;
-    std::from_chars(buffer, end, shortest);
+    FromChars(buffer, end, shortest);
     return shortest;
 }
 

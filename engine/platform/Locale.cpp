@@ -5,6 +5,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "engine/core/NumberChars.hpp"
 #include "engine/platform/Debug.hpp"
 
 namespace engine {
@@ -73,7 +74,7 @@ std::string FormatGeneral(double value, int significantDigits, const std::locale
     char buffer[512];
     const int precision = significantDigits < 1 ? 1 : significantDigits;
     const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+        ToChars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
     const char decimalPoint = std::use_facet<std::numpunct<char>>(locale).decimal_point();
     return WithDecimalPoint(std::string(buffer, result.ptr), decimalPoint);
 }
@@ -84,8 +85,8 @@ std::string FormatGroupedWhole(double value, const std::locale& locale) {
     }
     const double rounded = std::round(value);
     char buffer[512];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(rounded),
-                                      std::chars_format::fixed, 0);
+    const auto result =
+        ToChars(buffer, buffer + sizeof buffer, std::fabs(rounded), std::chars_format::fixed, 0);
     const auto& punct = std::use_facet<std::numpunct<char>>(locale);
     const std::string digits =
         Grouped(std::string(buffer, result.ptr), punct.grouping(), punct.thousands_sep());
@@ -139,7 +140,7 @@ std::optional<double> TryParseNumber(std::string_view text, const std::locale& l
 
     double value = 0;
     const char* end = plain.data() + plain.size();
-    const auto result = std::from_chars(plain.data(), end, value, std::chars_format::general);
+    const auto result = FromChars(plain.data(), end, value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument || result.ptr != end) {
         return std::nullopt;
     }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/NumberChars.hpp"
+
 namespace engine {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 template <class T>
 std::string Shortest(T value) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    const auto end = engine::ToChars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
 }
 

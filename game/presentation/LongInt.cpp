@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/NumberChars.hpp"
+
 namespace Quorvel {
 
 namespace {
@@ -13,8 +15,8 @@ namespace {
 // a hair below 115 in doubles, which would show 1.14M.
 std::string IntegerDigits(double value) {
     char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(std::trunc(value)),
-                                      std::chars_format::fixed, 0);
+    const auto result = engine::ToChars(buffer, buffer + sizeof buffer,
+                                        std::fabs(std::trunc(value)), std::chars_format::fixed, 0);
     return std::string(buffer, result.ptr);
 }
 
