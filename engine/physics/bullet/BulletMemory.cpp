@@ -19,25 +19,27 @@ namespace engine::physics_detail {
 
 namespace {
 
-// Every block starts with a header of this size; the heap hands out blocks aligned to it.
-constexpr size_t kHeader = 16;
-// Up to this size the classes step by 16 bytes; above it, by powers of two.
-constexpr size_t kSmallLimit = 1024;
-constexpr size_t kSmallClasses = kSmallLimit / kHeader;
-// Blocks bigger than the largest class go straight to the heap and back.
-constexpr int kLargeShifts = 16;  // 2 KiB .. 64 MiB
-constexpr size_t kClasses = kSmallClasses + kLargeShifts;
-constexpr uint32_t kUnpooled = 0xFFFFFFFFu;
-// How many classes up a request may look for a kept block.
-constexpr uint32_t kLookUp = 4;
-
 // Sits at the start of every block from the heap. A free block keeps its list's link in it.
 struct BlockHeader {
     uint32_t sizeClass;
     uint32_t unused;
     BlockHeader* next;
 };
-static_assert(sizeof(BlockHeader) == kHeader);
+
+// Every block starts with its header, padded to the 16 bytes the small classes step by, so what
+// follows it keeps the heap's alignment whatever a pointer's size (8 bytes here, 4 on wasm32).
+constexpr size_t kStep = 16;
+constexpr size_t kHeader = (sizeof(BlockHeader) + kStep - 1) / kStep * kStep;
+static_assert(kHeader >= sizeof(BlockHeader) && kHeader % alignof(BlockHeader) == 0);
+// Up to this size the classes step by kStep; above it, by powers of two.
+constexpr size_t kSmallLimit = 1024;
+constexpr size_t kSmallClasses = kSmallLimit / kStep;
+// Blocks bigger than the largest class go straight to the heap and back.
+constexpr int kLargeShifts = 16;  // 2 KiB .. 64 MiB
+constexpr size_t kClasses = kSmallClasses + kLargeShifts;
+constexpr uint32_t kUnpooled = 0xFFFFFFFFu;
+// How many classes up a request may look for a kept block.
+constexpr uint32_t kLookUp = 4;
 
 // Right before what Bullet receives: where its block starts, since alignment may move the two
 // apart.
@@ -57,13 +59,13 @@ bool gInstalled = false;
 
 size_t ClassBytes(size_t cls) {
     if (cls < kSmallClasses)
-        return (cls + 1) * kHeader;
+        return (cls + 1) * kStep;
     return kSmallLimit << (cls - kSmallClasses + 1);
 }
 
 uint32_t ClassOf(size_t total) {
     if (total <= kSmallLimit)
-        return static_cast<uint32_t>((total + kHeader - 1) / kHeader - 1);
+        return static_cast<uint32_t>((total + kStep - 1) / kStep - 1);
     size_t bytes = kSmallLimit * 2;
     for (int shift = 0; shift < kLargeShifts; ++shift, bytes <<= 1)
         if (total <= bytes)
@@ -128,7 +130,7 @@ void Free(void* p) {
 }
 
 void* AllocateUnaligned(size_t size) {
-    return Allocate(size, static_cast<int>(kHeader));
+    return Allocate(size, static_cast<int>(kStep));
 }
 
 // Installed while the program starts: Bullet must not hand a block from its own allocator to
