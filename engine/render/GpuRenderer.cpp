@@ -1,7 +1,5 @@
 #include "engine/render/GpuRenderer.hpp"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <cstdio>
 #include <glm/gtc/constants.hpp>
 
+#include "engine/render/Gl.hpp"
 #include "engine/render/detail/GpuRendererImpl.hpp"
 
 namespace engine::render {
@@ -57,12 +56,8 @@ GpuRenderer::~GpuRenderer() = default;
 
 bool GpuRenderer::Init(std::string& error) {
     Impl& m = *impl_;
-    if (epoxy_gl_version() < 33) {
-        error = "OpenGL 3.3 is needed, the driver offers " +
-                std::to_string(epoxy_gl_version() / 10) + "." +
-                std::to_string(epoxy_gl_version() % 10);
+    if (!gl::HasNeededVersion(error))
         return false;
-    }
     if (!m.lit.Build(error) || !m.depth.Build(error) || !m.sky.Build(error) ||
         !m.sprite.Build(error))
         return false;

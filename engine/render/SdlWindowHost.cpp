@@ -1,6 +1,5 @@
 #include "engine/render/SdlWindowHost.hpp"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/render/Capture.hpp"
 #include "engine/render/DebugDraw.hpp"
+#include "engine/render/Gl.hpp"
 #include "engine/render/RenderSystem.hpp"
 
 namespace engine::render {
@@ -92,10 +92,8 @@ bool SdlWindowHost::Open(Engine& engine, const WindowOptions& options, std::stri
         return false;
     }
     if (Engine::CurrentOrNull() != &engine) {
-        // A module with its own copy of the engine would see no scene at all.
-        error =
-            "the engine passed to the window is not the current engine (the host program "
-            "must export its symbols so the window module shares its engine)";
+        // The renderer and the UI find the scene through the current engine.
+        error = "the engine passed to the window is not the current engine";
         return false;
     }
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
@@ -105,9 +103,9 @@ bool SdlWindowHost::Open(Engine& engine, const WindowOptions& options, std::stri
         return false;
     }
     sdlVideo_ = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, gl::kContextMajor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kContextMinor);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gl::kContextProfile);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
@@ -122,7 +120,7 @@ bool SdlWindowHost::Open(Engine& engine, const WindowOptions& options, std::stri
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("cannot create ") + gl::kContextName + ": " + SDL_GetError();
         Close();
         return false;
     }

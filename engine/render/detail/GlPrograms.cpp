@@ -7,11 +7,9 @@
 namespace engine::render::detail {
 namespace {
 
-constexpr const char* kVersionLine = "#version 330 core\n";
-
 GLuint Compile(GLenum type, const char* body, std::string& error) {
     const GLuint shader = glCreateShader(type);
-    const char* sources[] = {kVersionLine, body};
+    const char* sources[] = {gl::kShaderPreamble, body};
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     GLint ok = 0;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/render/Font.hpp"
+#include "engine/render/Gl.hpp"
 #include "engine/render/GpuRenderer.hpp"
 #include "engine/render/detail/GlPrograms.hpp"
 #include "engine/render/detail/LightView.hpp"

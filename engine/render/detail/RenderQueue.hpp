@@ -1,12 +1,11 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "engine/render/Gl.hpp"
 #include "engine/render/GpuRenderer.hpp"
 
 namespace engine::render::detail {
