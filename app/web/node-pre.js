@@ -5,4 +5,4 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   Object.assign(ENV, process.env);
 });
-Module['wasmBinary'] = require('fs').readFileSync(require('path').join(__dirname, 'bridgewood.wasm'));
+Module['wasmBinary'] = require('fs').readFileSync(__filename.replace(/\.js$/, '.wasm'));

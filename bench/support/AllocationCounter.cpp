@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "engine/core/Engine.hpp"
@@ -10,6 +11,48 @@
 // Every heap allocation goes through malloc, calloc, realloc or the aligned forms, whoever asks
 // (operator new, Bullet's allocator, the standard library): the counter replaces them for the
 // whole program and forwards to the C library's own.
+#if defined(__EMSCRIPTEN__)
+// Emscripten's allocator keeps malloc, free and memalign under other names for a program that
+// replaces them; calloc and realloc are made of those here.
+extern "C" {
+void* emscripten_builtin_malloc(std::size_t size);
+void* emscripten_builtin_memalign(std::size_t align, std::size_t size);
+void emscripten_builtin_free(void* p);
+std::size_t malloc_usable_size(void* p);
+}
+namespace {
+void* __libc_malloc(std::size_t size) {
+    return emscripten_builtin_malloc(size);
+}
+void* __libc_memalign(std::size_t align, std::size_t size) {
+    return emscripten_builtin_memalign(align, size);
+}
+void __libc_free(void* p) {
+    emscripten_builtin_free(p);
+}
+void* __libc_calloc(std::size_t count, std::size_t size) {
+    if (size != 0 && count > static_cast<std::size_t>(-1) / size)
+        return nullptr;
+    void* p = emscripten_builtin_malloc(count * size);
+    if (p)
+        std::memset(p, 0, count * size);
+    return p;
+}
+void* __libc_realloc(void* p, std::size_t size) {
+    if (!p)
+        return emscripten_builtin_malloc(size);
+    const std::size_t had = malloc_usable_size(p);
+    if (size <= had)
+        return p;
+    void* q = emscripten_builtin_malloc(size);
+    if (q) {
+        std::memcpy(q, p, had);
+        emscripten_builtin_free(p);
+    }
+    return q;
+}
+}  // namespace
+#else
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -17,6 +60,7 @@ void* __libc_realloc(void* p, std::size_t size);
 void* __libc_memalign(std::size_t align, std::size_t size);
 void __libc_free(void* p);
 }
+#endif
 
 namespace {
 std::atomic<long long> g_allocations{0};
