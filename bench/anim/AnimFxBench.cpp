@@ -14,9 +14,9 @@
 
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/AnimatorSystem.hpp"
+#include "engine/content/FieldCodec.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/reflect/CoreTypes.hpp"
-#include "engine/core/reflect/Registry.hpp"
 #include "engine/fx/FxSystem.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "engine/fx/TrailRenderer.hpp"

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/reflect/Registry.hpp"
+#include <nlohmann/json.hpp>
+
+#include "engine/core/reflect/JsonValue.hpp"
 
 namespace engine {
 

@@ -217,8 +217,9 @@ bool ContentLoader::Session::HasRequirements(const TypeInfo& info) {
     if (!info.treeNeeds.empty())
         return true;
     for (const FieldInfo& f : info.fields)
-        if (((f.markers & FieldInfo::Required) && f.isSet) ||
-            ((f.markers & FieldInfo::NonEmpty) && f.count) || (!f.targetNeeds.empty() && f.target))
+        if (((f.markers & FieldInfo::Required) && f.isReference()) ||
+            ((f.markers & FieldInfo::NonEmpty) && f.isList()) ||
+            (!f.targetNeeds.empty() && f.isReference()))
             return true;
     return false;
 }

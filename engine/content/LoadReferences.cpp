@@ -22,7 +22,7 @@ void ContentLoader::Session::ResolveReferences(FileContext& ctx) {
     for (const FileContext::Requirement& r : ctx.requirements())
         for (const FieldInfo& f : r.info->fields) {
             const std::string path = r.path + "/" + EscapePointerSegment(f.name);
-            if ((f.markers & FieldInfo::Required) && f.isSet && !f.isSet(r.self) &&
+            if ((f.markers & FieldInfo::Required) && f.isReference() && !f.isSet(r.self) &&
                 !broken.count(path))
                 ctx.ErrorAt(path, "a reference is required here (" + f.typeName + ")");
         }

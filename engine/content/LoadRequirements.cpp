@@ -44,9 +44,9 @@ void ContentLoader::Session::RunLateChecks() {
         FileContext& ctx = *check.ctx;
         for (const FieldInfo& f : r.info->fields) {
             const std::string path = r.path + "/" + EscapePointerSegment(f.name);
-            if ((f.markers & FieldInfo::NonEmpty) && f.count && f.count(r.self) == 0)
+            if ((f.markers & FieldInfo::NonEmpty) && f.isList() && f.count(r.self) == 0)
                 ctx.ErrorAt(path, "the game needs at least one element here");
-            if (f.targetNeeds.empty() || !f.target)
+            if (f.targetNeeds.empty() || !f.isReference())
                 continue;
             const GameObject* target = ObjectOf(f.target(r.self));
             if (!target)

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/content/ContentLoader.hpp"
+#include "engine/content/FieldCodec.hpp"
 #include "engine/content/JsonText.hpp"
-#include "engine/core/reflect/Registry.hpp"
 
 namespace engine {
 

@@ -459,7 +459,7 @@ static void CopyFields(const std::vector<CloneJob>& jobs, const CloneMap& map) {
         const void* from = j.info->self(const_cast<Component*>(j.from));
         void* to = j.info->self(j.to);
         for (const FieldInfo& f : j.info->fields)
-            f.copy(from, to, map);
+            CopyField(f, from, to, map);
     }
 }
 

@@ -11,8 +11,8 @@
 
 #include "engine/core/Asset.hpp"
 #include "engine/core/Engine.hpp"
-#include "engine/core/reflect/FieldEdit.hpp"
 #include "engine/core/reflect/Registry.hpp"
+#include "engine/devview/FieldEdit.hpp"
 #include "engine/devview/ViewModel.hpp"
 #include "engine/render/DebugDraw.hpp"
 #include "engine/render/RenderSystem.hpp"
@@ -327,7 +327,7 @@ bool DevView::DrawField(Component* c, const FieldInfo& f, void* self) {
         if (ImGui::DragFloatRange2(f.name.c_str(), &lo, &hi, 0.01f, f.rangeMin, f.rangeMax) &&
             !readOnly)
             apply(RangePairEditText(f, lo, hi));
-    } else if ((f.markers & FieldInfo::Range) && f.getNumber && f.setNumber) {
+    } else if ((f.markers & FieldInfo::Range) && f.isNumber()) {
         float v = static_cast<float>(f.getNumber(self));
         if (ImGui::SliderFloat(f.name.c_str(), &v, f.rangeMin, f.rangeMax) && !readOnly) {
             SetFieldNumber(f, self, v);
@@ -337,7 +337,7 @@ bool DevView::DrawField(Component* c, const FieldInfo& f, void* self) {
         bool v = value.get<bool>();
         if (ImGui::Checkbox(f.name.c_str(), &v))
             apply(v ? "true" : "false");
-    } else if (f.getNumber && f.setNumber && !readOnly && value.is_number()) {
+    } else if (f.isNumber() && !readOnly && value.is_number()) {
         float v = static_cast<float>(f.getNumber(self));
         if (ImGui::DragFloat(f.name.c_str(), &v, 0.05f)) {
             SetFieldNumber(f, self, v);

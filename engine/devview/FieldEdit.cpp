@@ -1,6 +1,6 @@
-#include "engine/core/reflect/FieldEdit.hpp"
+#include "engine/devview/FieldEdit.hpp"
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -68,7 +68,7 @@ public:
 
 Json FieldValue(const FieldInfo& field, const void* self) {
     NameContext names;
-    return field.write(self, names);
+    return WriteField(field, self, names);
 }
 
 std::string ApplyFieldText(Engine& engine, const FieldInfo& field, void* self,
@@ -88,12 +88,12 @@ std::string ApplyFieldText(Engine& engine, const FieldInfo& field, void* self,
         return "";
     // A refused edit leaves the field as it was.
     EditContext restore(engine);
-    field.read(self, old, restore);
+    ReadField(field, self, old, restore);
     return ctx.errors;
 }
 
 void SetFieldNumber(const FieldInfo& field, void* self, double value) {
-    if (!field.setNumber || (field.markers & FieldInfo::ReadOnly))
+    if (!field.isNumber() || (field.markers & FieldInfo::ReadOnly))
         return;
     if (field.markers & (FieldInfo::Range | FieldInfo::Min))
         value = std::max(value, static_cast<double>(field.rangeMin));

@@ -4,10 +4,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/content/FieldCodec.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/NumberChars.hpp"
-#include "engine/core/reflect/Registry.hpp"
 
 namespace engine::devview {
 

@@ -1,6 +1,6 @@
 #include "engine/fx/Mesh.hpp"
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/Mesh.hpp"
 #include "engine/fx/Renderer.hpp"
 #include "engine/physics/Collider.hpp"

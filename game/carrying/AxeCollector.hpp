@@ -10,7 +10,7 @@
 #include "engine/core/Routine.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/tween/Tween.hpp"
 
 namespace Quorvel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/core/SingletonMB.hpp"
 
 namespace Quorvel {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/MonoBehaviour.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/physics/Collider.hpp"
 
 namespace Quorvel {

@@ -4,7 +4,7 @@
 #include "engine/core/Ref.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/math/Geometry.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/core/GameState.hpp"
 #include "game/core/SingletonMB.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace Quorvel {
 

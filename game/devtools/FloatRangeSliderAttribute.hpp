@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 namespace Quorvel {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 namespace Quorvel {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/MonoBehaviour.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/levels/LevelData.hpp"
 
 namespace Quorvel {

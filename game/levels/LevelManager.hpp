@@ -5,7 +5,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/core/SingletonMB.hpp"
 
 namespace Quorvel {

@@ -6,7 +6,7 @@
 
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/physics/Collider.hpp"
 #include "game/player/AbstractInputController.hpp"
 #include "game/player/AutoplayPlanner.hpp"

@@ -4,7 +4,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/core/math/Quaternion.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/core/SingletonMB.hpp"
 
 namespace Quorvel {

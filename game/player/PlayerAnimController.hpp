@@ -6,7 +6,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "engine/fx/Renderer.hpp"

@@ -7,7 +7,7 @@
 #include "engine/core/Ref.hpp"
 #include "engine/core/math/Quaternion.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
 namespace Quorvel {

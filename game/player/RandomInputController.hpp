@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/core/FloatRange.hpp"
 #include "game/player/AbstractInputController.hpp"
 

@@ -3,7 +3,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "game/core/SingletonMB.hpp"

@@ -1,5 +1,7 @@
 #include "game/trees/AxeViewController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 namespace Quorvel {
 
 namespace {

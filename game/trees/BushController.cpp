@@ -1,5 +1,7 @@
 #include "game/trees/BushController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/Engine.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/tween/Tween.hpp"

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/Renderer.hpp"
 #include "engine/physics/Collider.hpp"

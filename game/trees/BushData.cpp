@@ -1,5 +1,7 @@
 #include "game/trees/BushData.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 namespace Quorvel {
 
 void BushData::Reflect(engine::RecordBuilder<BushData>& r) {

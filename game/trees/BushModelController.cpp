@@ -1,5 +1,7 @@
 #include "game/trees/BushModelController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/GameObject.hpp"
 #include "engine/core/math/Random.hpp"
 #include "game/trees/BushData.hpp"

@@ -5,7 +5,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/Mesh.hpp"
 #include "engine/fx/Renderer.hpp"
 

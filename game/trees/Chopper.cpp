@@ -1,5 +1,7 @@
 #include "game/trees/Chopper.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <algorithm>
 
 #include "engine/core/GameObject.hpp"

@@ -5,7 +5,7 @@
 #include "engine/core/Event.hpp"
 #include "engine/core/Ref.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/tween/Tween.hpp"
 #include "game/player/PlayerComponent.hpp"

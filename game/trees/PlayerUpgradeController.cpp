@@ -1,5 +1,7 @@
 #include "game/trees/PlayerUpgradeController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "game/trees/AxeViewController.hpp"
 
 namespace Quorvel {

@@ -1,5 +1,7 @@
 #include "game/trees/ShakeableTransform.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <cmath>
 
 #include "engine/core/Time.hpp"

@@ -3,7 +3,7 @@
 #include "engine/core/MonoBehaviour.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 
 namespace Quorvel {
 

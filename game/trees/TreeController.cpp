@@ -1,5 +1,7 @@
 #include "game/trees/TreeController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include <string>
 
 #include "engine/core/Engine.hpp"

@@ -9,7 +9,7 @@
 #include "engine/core/Routine.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "engine/fx/TextMesh.hpp"
 

@@ -1,5 +1,7 @@
 #include "game/trees/TreeData.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 namespace Quorvel {
 
 void TreeData::Reflect(engine::TypeBuilder<TreeData>& t) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/Asset.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/core/FloatRange.hpp"
 #include "game/trees/BushData.hpp"
 

@@ -1,5 +1,7 @@
 #include "game/trees/TreeSpawner.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "game/trees/TreeController.hpp"
 
 namespace Quorvel {

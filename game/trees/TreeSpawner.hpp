@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/core/Ref.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "game/core/SingletonMB.hpp"
 
 namespace Quorvel {

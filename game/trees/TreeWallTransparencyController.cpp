@@ -1,5 +1,7 @@
 #include "game/trees/TreeWallTransparencyController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/render/DebugDraw.hpp"

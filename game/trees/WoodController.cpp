@@ -1,5 +1,7 @@
 #include "game/trees/WoodController.hpp"
 
+#include "engine/core/reflect/Registry.hpp"
+
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/ProjectSettings.hpp"

@@ -5,7 +5,7 @@
 #include "engine/core/Ref.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/math/Vector3.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/Material.hpp"
 #include "engine/fx/Renderer.hpp"
 #include "engine/physics/Collider.hpp"

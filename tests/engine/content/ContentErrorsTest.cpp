@@ -3,6 +3,7 @@
 #include <random>
 
 #include "ContentTestSupport.hpp"
+#include "engine/content/FieldCodec.hpp"
 #include "tests/support/EngineFixture.hpp"
 
 using namespace engine;

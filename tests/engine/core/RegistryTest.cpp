@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 
 using namespace engine;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/core/reflect/FieldEdit.hpp"
+#include "engine/devview/FieldEdit.hpp"
 #include "tests/support/EngineFixture.hpp"
 
 using namespace engine;

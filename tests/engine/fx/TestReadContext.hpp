@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 
 namespace engine::testing {
 

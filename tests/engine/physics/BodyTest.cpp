@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 
 namespace engine::testing {
 namespace {

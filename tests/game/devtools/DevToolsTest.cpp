@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/FieldCodec.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/math/Random.hpp"

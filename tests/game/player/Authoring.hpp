@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 
 namespace bridgewood_test {
 

@@ -11,6 +11,7 @@
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
 #include "engine/core/Camera.hpp"
+#include "engine/core/reflect/Registry.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"
 #include "engine/platform/PlayerPrefs.hpp"

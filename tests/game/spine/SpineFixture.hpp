@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EngineFixture.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 #include "engine/fx/TextMesh.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/platform/Analytics.hpp"

@@ -11,7 +11,7 @@
 
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 #include "game/GameTypes.hpp"
 
 namespace Quorvel::testing {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/reflect/Registry.hpp"
+#include "engine/content/FieldCodec.hpp"
 
 namespace engine {
 class Engine;
