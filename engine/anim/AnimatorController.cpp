@@ -1,6 +1,6 @@
 #include "engine/anim/AnimatorController.hpp"
 
-#include "engine/content/FieldCodec.hpp"
+#include "engine/content/ObjectReader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -109,78 +109,20 @@ void AnimatorController::Clear() {
 
 namespace {
 
-struct Reader {
-    ReadContext& ctx;
-    bool ok = true;
-
-    void Error(const std::string& m) {
-        ok = false;
-        ctx.Error(m);
-    }
-    void Known(const Json& object, std::initializer_list<const char*> known, const char* what) {
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            bool found = false;
-            for (const char* k : known)
-                found = found || it.key() == k;
-            if (found)
-                continue;
-            std::string list;
-            for (const char* k : known)
-                list += (list.empty() ? "" : ", ") + std::string(k);
-            PathScope scope(ctx, it.key());
-            Error(std::string("unknown field of this ") + what + " (known: " + list + ")");
-        }
-    }
-    bool IsObject(const Json& j, const char* what) {
-        if (j.is_object())
-            return true;
-        Error(std::string("expected ") + what + " object, got " + j.type_name());
+// A name the content must give, not empty: a parameter's, a clip's, a layer's, a state's.
+bool ReadName(ObjectReader& r, const Json& parent, std::string& out, const char* what) {
+    if (!r.Read(parent, "name", out, true))
+        return false;
+    if (out.empty()) {
+        PathScope scope(r.ctx, "name");
+        r.Error(std::string("a ") + what + " name must not be empty");
         return false;
     }
-    // An array under `key` (absent is fine: empty); calls f(element) inside "key[i]".
-    template <class F>
-    void Each(const Json& parent, const char* key, F&& f) {
-        if (!parent.contains(key))
-            return;
-        PathScope scope(ctx, key);
-        const Json& a = parent[key];
-        if (!a.is_array()) {
-            Error(std::string("expected an array, got ") + a.type_name());
-            return;
-        }
-        for (size_t i = 0; i < a.size(); ++i) {
-            PathScope index(ctx, i);
-            f(a[i]);
-        }
-    }
-    template <class T>
-    bool Value(const Json& parent, const char* key, T& out, bool required = false) {
-        if (!parent.contains(key)) {
-            if (required)
-                Error(std::string("\"") + key + "\" is missing");
-            return false;
-        }
-        PathScope scope(ctx, key);
-        if (!FieldCodec<T>::Read(parent[key], out, ctx)) {
-            ok = false;
-            return false;
-        }
-        return true;
-    }
-    bool Name(const Json& parent, std::string& out, const char* what) {
-        if (!Value(parent, "name", out, true))
-            return false;
-        if (out.empty()) {
-            PathScope scope(ctx, "name");
-            Error(std::string("a ") + what + " name must not be empty");
-            return false;
-        }
-        return true;
-    }
-};
+    return true;
+}
 
 template <class T, class Parse>
-void ReadKeys(Reader& r, const Json& track, float length, std::vector<Keyframe<T>>& out,
+void ReadKeys(ObjectReader& r, const Json& track, float length, std::vector<Keyframe<T>>& out,
               Parse&& parse) {
     if (!track.is_array() || track.empty()) {
         r.Error("expected a non-empty array of [time, value] keys");
@@ -219,17 +161,18 @@ void ReadKeys(Reader& r, const Json& track, float length, std::vector<Keyframe<T
 void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
     const Json& json = value.json();
     Clear();
-    Reader r{ctx};
+    ObjectReader r(ctx);
     if (!r.IsObject(json, "a controller"))
         return;
-    r.Known(json, {"type", "name", "parameters", "clips", "layers"}, "controller");
+    r.Known(json, {"type", "name", "parameters", "clips", "layers"},
+            "unknown field of this controller");
 
     r.Each(json, "parameters", [&](const Json& p) {
         if (!r.IsObject(p, "a parameter"))
             return;
-        r.Known(p, {"name", "type", "default"}, "parameter");
+        r.Known(p, {"name", "type", "default"}, "unknown field of this parameter");
         std::string name;
-        if (!r.Name(p, name, "parameter"))
+        if (!ReadName(r, p, name, "parameter"))
             return;
         if (FindParameter(AnimatorStringToHash(name)) >= 0) {
             PathScope scope(ctx, "name");
@@ -237,7 +180,7 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
             return;
         }
         std::string type;
-        if (!r.Value(p, "type", type, true))
+        if (!r.Read(p, "type", type, true))
             return;
         if (type != "Bool" && type != "Trigger") {
             PathScope scope(ctx, "type");
@@ -245,7 +188,7 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
             return;
         }
         bool def = false;
-        r.Value(p, "default", def);
+        r.Read(p, "default", def);
         if (type == "Trigger" && p.contains("default")) {
             PathScope scope(ctx, "default");
             r.Error("a trigger has no default (it starts unset)");
@@ -258,22 +201,23 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
     r.Each(json, "clips", [&](const Json& c) {
         if (!r.IsObject(c, "a clip"))
             return;
-        r.Known(c, {"name", "length", "interpolation", "bones", "events"}, "clip");
+        r.Known(c, {"name", "length", "interpolation", "bones", "events"},
+                "unknown field of this clip");
         AnimationClip clip;
-        if (!r.Name(c, clip.name, "clip"))
+        if (!ReadName(r, c, clip.name, "clip"))
             return;
         if (FindClip(clip.name) >= 0) {
             PathScope scope(ctx, "name");
             r.Error("clip \"" + clip.name + "\" is declared twice");
             return;
         }
-        if (r.Value(c, "length", clip.length, true) && !(clip.length > 0.0f)) {
+        if (r.Read(c, "length", clip.length, true) && !(clip.length > 0.0f)) {
             PathScope scope(ctx, "length");
             r.Error("a clip's length must be above 0");
             return;
         }
         std::string interp = "Smooth";
-        if (r.Value(c, "interpolation", interp) && interp != "Smooth" && interp != "Linear") {
+        if (r.Read(c, "interpolation", interp) && interp != "Smooth" && interp != "Linear") {
             PathScope scope(ctx, "interpolation");
             r.Error("expected \"Smooth\" or \"Linear\", got \"" + interp + "\"");
         }
@@ -293,7 +237,7 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
                     }
                     if (!r.IsObject(it.value(), "a bone's tracks"))
                         continue;
-                    r.Known(it.value(), {"rotation", "position"}, "bone");
+                    r.Known(it.value(), {"rotation", "position"}, "unknown field of this bone");
                     BoneCurve curve;
                     if (it.value().contains("rotation")) {
                         PathScope track(ctx, "rotation");
@@ -321,15 +265,15 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
         r.Each(c, "events", [&](const Json& e) {
             if (!r.IsObject(e, "an event"))
                 return;
-            r.Known(e, {"time", "function"}, "event");
+            r.Known(e, {"time", "function"}, "unknown field of this event");
             AnimationEvent ev;
-            if (r.Value(e, "time", ev.time, true) && (ev.time < 0.0f || ev.time > clip.length)) {
+            if (r.Read(e, "time", ev.time, true) && (ev.time < 0.0f || ev.time > clip.length)) {
                 PathScope scope(ctx, "time");
                 r.Error("event time " + Json(ev.time).dump() + " is outside the clip (0 to " +
                         Json(clip.length).dump() + ")");
                 return;
             }
-            if (r.Value(e, "function", ev.function, true) && ev.function.empty()) {
+            if (r.Read(e, "function", ev.function, true) && ev.function.empty()) {
                 PathScope scope(ctx, "function");
                 r.Error("an event needs a function name");
                 return;
@@ -346,16 +290,17 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
     r.Each(json, "layers", [&](const Json& l) {
         if (!r.IsObject(l, "a layer"))
             return;
-        r.Known(l, {"name", "weight", "defaultState", "states", "transitions"}, "layer");
+        r.Known(l, {"name", "weight", "defaultState", "states", "transitions"},
+                "unknown field of this layer");
         AnimatorLayer layer;
-        if (!r.Name(l, layer.name, "layer"))
+        if (!ReadName(r, l, layer.name, "layer"))
             return;
         for (const auto& other : layers_)
             if (other.name == layer.name) {
                 PathScope scope(ctx, "name");
                 r.Error("layer \"" + layer.name + "\" is declared twice");
             }
-        if (r.Value(l, "weight", layer.defaultWeight) &&
+        if (r.Read(l, "weight", layer.defaultWeight) &&
             (layer.defaultWeight < 0.0f || layer.defaultWeight > 1.0f)) {
             PathScope scope(ctx, "weight");
             r.Error("a layer weight runs from 0 to 1");
@@ -375,9 +320,9 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
         r.Each(l, "states", [&](const Json& s) {
             if (!r.IsObject(s, "a state"))
                 return;
-            r.Known(s, {"name", "clip", "speed", "loop"}, "state");
+            r.Known(s, {"name", "clip", "speed", "loop"}, "unknown field of this state");
             AnimatorState state;
-            if (!r.Name(s, state.name, "state"))
+            if (!ReadName(r, s, state.name, "state"))
                 return;
             if (state.name == "Any" || findState(state.name) >= 0) {
                 PathScope scope(ctx, "name");
@@ -386,15 +331,15 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
                 return;
             }
             std::string clipName;
-            if (r.Value(s, "clip", clipName)) {
+            if (r.Read(s, "clip", clipName)) {
                 state.clip = FindClip(clipName);
                 if (state.clip < 0) {
                     PathScope scope(ctx, "clip");
                     r.Error("no clip named \"" + clipName + "\"");
                 }
             }
-            r.Value(s, "speed", state.speed);
-            r.Value(s, "loop", state.loop);
+            r.Read(s, "speed", state.speed);
+            r.Read(s, "loop", state.loop);
             state.hash = AnimatorStringToHash(state.name);
             layer.states.push_back(std::move(state));
         });
@@ -403,7 +348,7 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
             return;
         }
         std::string def;
-        if (r.Value(l, "defaultState", def)) {
+        if (r.Read(l, "defaultState", def)) {
             layer.defaultState = findState(def);
             if (layer.defaultState < 0) {
                 PathScope scope(ctx, "defaultState");
@@ -415,10 +360,10 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
             if (!r.IsObject(t, "a transition"))
                 return;
             r.Known(t, {"from", "to", "conditions", "exitTime", "duration", "canTransitionToSelf"},
-                    "transition");
+                    "unknown field of this transition");
             AnimatorTransition tr;
             std::string from, to;
-            if (r.Value(t, "from", from, true) && from != "Any") {
+            if (r.Read(t, "from", from, true) && from != "Any") {
                 tr.from = findState(from);
                 if (tr.from < 0) {
                     PathScope scope(ctx, "from");
@@ -426,7 +371,7 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
                             "; \"Any\" for any state)");
                 }
             }
-            if (r.Value(t, "to", to, true)) {
+            if (r.Read(t, "to", to, true)) {
                 tr.to = findState(to);
                 if (tr.to < 0) {
                     PathScope scope(ctx, "to");
@@ -436,9 +381,9 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
             r.Each(t, "conditions", [&](const Json& c) {
                 if (!r.IsObject(c, "a condition"))
                     return;
-                r.Known(c, {"parameter", "value"}, "condition");
+                r.Known(c, {"parameter", "value"}, "unknown field of this condition");
                 std::string param;
-                if (!r.Value(c, "parameter", param, true))
+                if (!r.Read(c, "parameter", param, true))
                     return;
                 AnimatorCondition cond;
                 cond.parameter = FindParameter(AnimatorStringToHash(param));
@@ -450,7 +395,7 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
                     r.Error("unknown parameter \"" + param + "\" (parameters: " + known + ")");
                     return;
                 }
-                r.Value(c, "value", cond.value);
+                r.Read(c, "value", cond.value);
                 if (!cond.value && parameters_[static_cast<size_t>(cond.parameter)].type ==
                                        AnimatorParameterType::Trigger) {
                     PathScope scope(ctx, "value");
@@ -459,7 +404,7 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
                 tr.conditions.push_back(cond);
             });
             if (t.contains("exitTime")) {
-                tr.hasExitTime = r.Value(t, "exitTime", tr.exitTime);
+                tr.hasExitTime = r.Read(t, "exitTime", tr.exitTime);
                 if (tr.hasExitTime && tr.exitTime < 0.0f) {
                     PathScope scope(ctx, "exitTime");
                     r.Error("an exit time cannot be negative");
@@ -469,11 +414,11 @@ void AnimatorController::ReadJson(const JsonValue& value, ReadContext& ctx) {
                     r.Error("an any-state transition has no exit time");
                 }
             }
-            if (r.Value(t, "duration", tr.duration) && tr.duration < 0.0f) {
+            if (r.Read(t, "duration", tr.duration) && tr.duration < 0.0f) {
                 PathScope scope(ctx, "duration");
                 r.Error("a duration cannot be negative");
             }
-            r.Value(t, "canTransitionToSelf", tr.canTransitionToSelf);
+            r.Read(t, "canTransitionToSelf", tr.canTransitionToSelf);
             if (!tr.hasExitTime && tr.conditions.empty()) {
                 r.Error("a transition needs conditions or an exit time, or it fires every frame");
             }

@@ -17,11 +17,8 @@ void ContentLoader::Session::ReadAssetFile(FileContext& ctx, const Json& j) {
         ReadAsset(ctx, j);
         return;
     }
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "assets") {
-            Scope s(ctx, it.key());
-            ctx.Error("unknown key beside \"assets\"");
-        }
+    ObjectReader(ctx).Known(j, {"assets"}, "unknown key beside \"assets\"",
+                            ObjectReader::KnownList::Hidden);
     Scope s(ctx, "assets");
     const Json& list = j["assets"];
     if (!list.is_array()) {

@@ -1,19 +1,10 @@
 #include "engine/content/LoadSession.hpp"
 
-#include "engine/core/reflect/Registry.hpp"
-
 #include <cmath>
 
 namespace engine {
 
 using namespace loading;
-
-namespace {
-
-const char* const kObjectKeys = "name, tag, layer, active, transform, components, children";
-const char* const kInstanceKeys = "instance, name, active, transform, overrides";
-
-}  // namespace
 
 void ContentLoader::Session::BuildNode(const Json& j, Transform* parent, FileContext& ctx) {
     if (!j.is_object()) {
@@ -31,48 +22,45 @@ void ContentLoader::Session::BuildNode(const Json& j, Transform* parent, FileCon
 void ContentLoader::Session::FillObject(GameObject* go, const Json& j, FileContext& ctx) {
     if (!j.contains("name"))
         ctx.Error("an object needs a \"name\"");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& v = it.value();
-        Scope s(ctx, key);
-        if (key == "name") {
-            if (v.is_string() && !v.get<std::string>().empty())
-                go->SetName(v.get<std::string>());
-            else
-                ctx.Error("expected a non-empty name, got " + ShortJson(v));
-        } else if (key == "tag") {
-            ReadTag(go, v, ctx);
-        } else if (key == "layer") {
-            ReadLayer(go, v, ctx);
-        } else if (key == "active") {
-            bool active = true;
-            if (FieldCodec<bool>::Read(v, active, ctx))
-                go->SetActive(active);
-        } else if (key == "transform") {
-            ReadTransform(go->transform(), v, ctx);
-        } else if (key == "components") {
-            if (!v.is_array()) {
-                ctx.Error("expected an array of components, got " + std::string(v.type_name()));
-                continue;
+    ObjectReader(ctx).Keys(
+        j, {"name", "tag", "layer", "active", "transform", "components", "children"},
+        "unknown key of an object", [&](const std::string& key, const Json& v) {
+            if (key == "name") {
+                if (v.is_string() && !v.get<std::string>().empty())
+                    go->SetName(v.get<std::string>());
+                else
+                    ctx.Error("expected a non-empty name, got " + ShortJson(v));
+            } else if (key == "tag") {
+                ReadTag(go, v, ctx);
+            } else if (key == "layer") {
+                ReadLayer(go, v, ctx);
+            } else if (key == "active") {
+                bool active = true;
+                if (FieldCodec<bool>::Read(v, active, ctx))
+                    go->SetActive(active);
+            } else if (key == "transform") {
+                ReadTransform(go->transform(), v, ctx);
+            } else if (key == "components") {
+                if (!v.is_array()) {
+                    ctx.Error("expected an array of components, got " + std::string(v.type_name()));
+                    return;
+                }
+                for (size_t i = 0; i < v.size(); ++i) {
+                    Scope e(ctx, i);
+                    ReadComponent(go, v[i], ctx);
+                }
+            } else if (key == "children") {
+                if (!v.is_array()) {
+                    ctx.Error("expected an array of objects and instances, got " +
+                              std::string(v.type_name()));
+                    return;
+                }
+                for (size_t i = 0; i < v.size(); ++i) {
+                    Scope e(ctx, i);
+                    BuildNode(v[i], go->transform(), ctx);
+                }
             }
-            for (size_t i = 0; i < v.size(); ++i) {
-                Scope e(ctx, i);
-                ReadComponent(go, v[i], ctx);
-            }
-        } else if (key == "children") {
-            if (!v.is_array()) {
-                ctx.Error("expected an array of objects and instances, got " +
-                          std::string(v.type_name()));
-                continue;
-            }
-            for (size_t i = 0; i < v.size(); ++i) {
-                Scope e(ctx, i);
-                BuildNode(v[i], go->transform(), ctx);
-            }
-        } else {
-            ctx.Error(std::string("unknown key of an object (known: ") + kObjectKeys + ")");
-        }
-    }
+        });
 }
 
 void ContentLoader::Session::ReadTag(GameObject* go, const Json& v, FileContext& ctx) {
@@ -121,24 +109,23 @@ void ContentLoader::Session::ReadTransform(Transform* t, const Json& v, FileCont
         ctx.Error("expected {\"position\", \"rotation\", \"scale\"}, got " + ShortJson(v));
         return;
     }
-    for (auto it = v.begin(); it != v.end(); ++it) {
-        Scope s(ctx, it.key());
-        if (it.key() == "position") {
-            Vector3 p = t->localPosition();
-            if (FieldCodec<Vector3>::Read(it.value(), p, ctx))
-                t->SetLocalPosition(p);
-        } else if (it.key() == "rotation") {
-            Quaternion q = t->localRotation();
-            if (FieldCodec<Quaternion>::Read(it.value(), q, ctx))
-                t->SetLocalRotation(q);
-        } else if (it.key() == "scale") {
-            Vector3 sc = t->localScale();
-            if (FieldCodec<Vector3>::Read(it.value(), sc, ctx) && SaneScale(sc, ctx))
-                t->SetLocalScale(sc);
-        } else {
-            ctx.Error("unknown key of a transform (known: position, rotation, scale)");
-        }
-    }
+    ObjectReader(ctx).Keys(
+        v, {"position", "rotation", "scale"}, "unknown key of a transform",
+        [&](const std::string& key, const Json& value) {
+            if (key == "position") {
+                Vector3 p = t->localPosition();
+                if (FieldCodec<Vector3>::Read(value, p, ctx))
+                    t->SetLocalPosition(p);
+            } else if (key == "rotation") {
+                Quaternion q = t->localRotation();
+                if (FieldCodec<Quaternion>::Read(value, q, ctx))
+                    t->SetLocalRotation(q);
+            } else {
+                Vector3 sc = t->localScale();
+                if (FieldCodec<Vector3>::Read(value, sc, ctx) && SaneScale(sc, ctx))
+                    t->SetLocalScale(sc);
+            }
+        });
 }
 
 const TypeInfo* ContentLoader::Session::ComponentType(const std::string& type, FileContext& ctx) {
@@ -245,29 +232,24 @@ void ContentLoader::Session::BuildInstance(const Json& j, Transform* parent, Fil
         }
     }
     GameObject* copy = engine.CloneTrees({source}, parent, true).front();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& key = it.key();
-        const Json& v = it.value();
-        Scope s(ctx, key);
-        if (key == "instance")
-            continue;
-        if (key == "name") {
-            if (v.is_string() && !v.get<std::string>().empty())
-                copy->SetName(v.get<std::string>());
-            else
-                ctx.Error("expected a non-empty name, got " + ShortJson(v));
-        } else if (key == "active") {
-            bool active = true;
-            if (FieldCodec<bool>::Read(v, active, ctx))
-                copy->SetActive(active);
-        } else if (key == "transform") {
-            ReadTransform(copy->transform(), v, ctx);
-        } else if (key == "overrides") {
-            ApplyOverrides(copy, v, ctx);
-        } else {
-            ctx.Error(std::string("unknown key of an instance (known: ") + kInstanceKeys + ")");
-        }
-    }
+    ObjectReader(ctx).Keys(j, {"instance", "name", "active", "transform", "overrides"},
+                           "unknown key of an instance",
+                           [&](const std::string& key, const Json& v) {
+                               if (key == "name") {
+                                   if (v.is_string() && !v.get<std::string>().empty())
+                                       copy->SetName(v.get<std::string>());
+                                   else
+                                       ctx.Error("expected a non-empty name, got " + ShortJson(v));
+                               } else if (key == "active") {
+                                   bool active = true;
+                                   if (FieldCodec<bool>::Read(v, active, ctx))
+                                       copy->SetActive(active);
+                               } else if (key == "transform") {
+                                   ReadTransform(copy->transform(), v, ctx);
+                               } else if (key == "overrides") {
+                                   ApplyOverrides(copy, v, ctx);
+                               }
+                           });
 }
 
 void ContentLoader::Session::ApplyOverrides(GameObject* instance, const Json& overrides,

@@ -9,11 +9,7 @@ void ContentLoader::Session::StageScene(FileContext& ctx, const Json& j) {
         ctx.Error("expected {\"objects\": [...]}, got " + std::string(j.type_name()));
         return;
     }
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "objects") {
-            Scope s(ctx, it.key());
-            ctx.Error("unknown key of the scene (known: objects)");
-        }
+    ObjectReader(ctx).Known(j, {"objects"}, "unknown key of the scene");
     if (!j.contains("objects")) {
         ctx.Error("the scene needs an \"objects\" array");
         return;

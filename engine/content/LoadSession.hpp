@@ -19,6 +19,7 @@
 #include "engine/content/ContentLoader.hpp"
 #include "engine/content/FieldCodec.hpp"
 #include "engine/content/JsonText.hpp"
+#include "engine/content/ObjectReader.hpp"
 
 namespace engine {
 

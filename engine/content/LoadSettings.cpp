@@ -13,11 +13,7 @@ void ContentLoader::Session::ReadSettings(FileContext& ctx, const Json& j) {
                   std::string(j.type_name()));
         return;
     }
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "tags" && it.key() != "layers" && it.key() != "collisionMatrix") {
-            Scope s(ctx, it.key());
-            ctx.Error("unknown key (known: tags, layers, collisionMatrix)");
-        }
+    ObjectReader(ctx).Known(j, {"tags", "layers", "collisionMatrix"}, "unknown key");
     if (j.contains("tags"))
         ReadTags(ctx, j["tags"]);
     if (j.contains("layers"))
@@ -106,27 +102,26 @@ void ContentLoader::Session::ReadMatrix(FileContext& ctx, const Json& matrix) {
         int layer[2] = {-1, -1};
         bool collide = true;
         bool ok = true;
-        for (auto it = pair.begin(); it != pair.end(); ++it) {
-            Scope k(ctx, it.key());
-            if (it.key() == "a" || it.key() == "b") {
-                const int slot = it.key() == "a" ? 0 : 1;
-                if (!it.value().is_string()) {
-                    ctx.Error("expected a layer name, got " + ShortJson(it.value()));
-                    ok = false;
-                    continue;
-                }
-                layer[slot] = settings.NameToLayer(it.value().get<std::string>());
-                if (layer[slot] < 0) {
-                    ctx.Error("unknown layer " + Quoted(it.value().get<std::string>()));
-                    ok = false;
-                }
-            } else if (it.key() == "collide") {
-                ok = FieldCodec<bool>::Read(it.value(), collide, ctx) && ok;
-            } else {
-                ctx.Error("unknown key (known: a, b, collide)");
-                ok = false;
-            }
-        }
+        ObjectReader keys(ctx);
+        keys.Keys(pair, {"a", "b", "collide"}, "unknown key",
+                  [&](const std::string& key, const Json& value) {
+                      if (key == "collide") {
+                          ok = FieldCodec<bool>::Read(value, collide, ctx) && ok;
+                          return;
+                      }
+                      const int slot = key == "a" ? 0 : 1;
+                      if (!value.is_string()) {
+                          ctx.Error("expected a layer name, got " + ShortJson(value));
+                          ok = false;
+                          return;
+                      }
+                      layer[slot] = settings.NameToLayer(value.get<std::string>());
+                      if (layer[slot] < 0) {
+                          ctx.Error("unknown layer " + Quoted(value.get<std::string>()));
+                          ok = false;
+                      }
+                  });
+        ok = ok && keys.ok;
         if (!pair.contains("a") || !pair.contains("b")) {
             ctx.Error("a pair needs both \"a\" and \"b\"");
             ok = false;

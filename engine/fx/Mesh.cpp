@@ -1,6 +1,6 @@
 #include "engine/fx/Mesh.hpp"
 
-#include "engine/content/FieldCodec.hpp"
+#include "engine/content/ObjectReader.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -84,41 +84,6 @@ constexpr ShapeName kShapes[] = {
     {"capsule", Shape::Capsule, 2, true}, {"wedge", Shape::Wedge, 3, false},
 };
 
-// Collects whether any error was reported while reading one mesh.
-struct Reader {
-    ReadContext& ctx;
-    bool ok = true;
-
-    void Error(const std::string& m) {
-        ok = false;
-        ctx.Error(m);
-    }
-    template <class T>
-    bool Read(const Json& j, const char* key, T& out) {
-        PathScope scope(ctx, key);
-        if (!FieldCodec<T>::Read(j, out, ctx)) {
-            ok = false;
-            return false;
-        }
-        return true;
-    }
-    void UnknownKeys(const Json& object, std::initializer_list<const char*> known,
-                     const char* what) {
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            bool found = false;
-            for (const char* k : known)
-                found = found || it.key() == k;
-            if (!found) {
-                std::string list;
-                for (const char* k : known)
-                    list += (list.empty() ? "" : ", ") + std::string(k);
-                PathScope scope(ctx, it.key());
-                Error(std::string("unknown field of this ") + what + " (known: " + list + ")");
-            }
-        }
-    }
-};
-
 std::string ShapeList() {
     std::string s;
     for (const auto& sh : kShapes)
@@ -131,13 +96,11 @@ struct PartRange {
     size_t end = 0;
 };
 
-bool ReadPart(Reader& r, const Json& part, MeshBuilder& builder) {
-    if (!part.is_object()) {
-        r.Error("expected a part object, got " + std::string(part.type_name()));
+bool ReadPart(ObjectReader& r, const Json& part, MeshBuilder& builder) {
+    if (!r.IsObject(part, "a part"))
         return false;
-    }
-    r.UnknownKeys(part, {"shape", "size", "position", "rotation", "scale", "color", "segments"},
-                  "mesh part");
+    r.Known(part, {"shape", "size", "position", "rotation", "scale", "color", "segments"},
+            "unknown field of this mesh part");
     const ShapeName* shape = nullptr;
     if (!part.contains("shape")) {
         r.Error("a part needs a \"shape\" (one of " + ShapeList() + ")");
@@ -182,14 +145,10 @@ bool ReadPart(Reader& r, const Json& part, MeshBuilder& builder) {
     PartPose pose;
     Color color = Color::white();
     int segments = 8;
-    if (part.contains("position"))
-        r.Read(part["position"], "position", pose.position);
-    if (part.contains("rotation"))
-        r.Read(part["rotation"], "rotation", pose.rotation);
-    if (part.contains("scale"))
-        r.Read(part["scale"], "scale", pose.scale);
-    if (part.contains("color"))
-        r.Read(part["color"], "color", color);
+    r.Read(part, "position", pose.position);
+    r.Read(part, "rotation", pose.rotation);
+    r.Read(part, "scale", pose.scale);
+    r.Read(part, "color", color);
     if (part.contains("segments")) {
         PathScope scope(r.ctx, "segments");
         if (!shape->round) {
@@ -237,23 +196,23 @@ bool ReadPart(Reader& r, const Json& part, MeshBuilder& builder) {
     return true;
 }
 
-void ReadBlendShape(Reader& r, const Json& j, Mesh& mesh, const std::vector<PartRange>& parts) {
-    if (!j.is_object()) {
-        r.Error("expected a blend shape object, got " + std::string(j.type_name()));
+void ReadBlendShape(ObjectReader& r, const Json& j, Mesh& mesh,
+                    const std::vector<PartRange>& parts) {
+    if (!r.IsObject(j, "a blend shape"))
         return;
-    }
-    r.UnknownKeys(j, {"name", "parts", "scale", "center", "inflate", "offset"}, "blend shape");
+    r.Known(j, {"name", "parts", "scale", "center", "inflate", "offset"},
+            "unknown field of this blend shape");
     BlendShape shape;
     if (!j.contains("name")) {
         r.Error("a blend shape needs a \"name\"");
-    } else if (r.Read(j["name"], "name", shape.name)) {
+    } else if (r.Read(j, "name", shape.name)) {
         if (shape.name.empty() || mesh.GetBlendShapeIndex(shape.name) >= 0) {
             PathScope scope(r.ctx, "name");
             r.Error("blend shape names must be unique and not empty, got \"" + shape.name + "\"");
         }
     }
     std::vector<int> which;
-    if (j.contains("parts") && r.Read(j["parts"], "parts", which)) {
+    if (r.Read(j, "parts", which)) {
         for (size_t i = 0; i < which.size(); ++i)
             if (which[i] < 0 || static_cast<size_t>(which[i]) >= parts.size()) {
                 PathScope scope(r.ctx, "parts");
@@ -269,14 +228,10 @@ void ReadBlendShape(Reader& r, const Json& j, Mesh& mesh, const std::vector<Part
     float inflate = 0.0f;
     Vector3 center;
     const bool hasCenter = j.contains("center");
-    if (j.contains("scale"))
-        r.Read(j["scale"], "scale", scale);
-    if (hasCenter)
-        r.Read(j["center"], "center", center);
-    if (j.contains("inflate"))
-        r.Read(j["inflate"], "inflate", inflate);
-    if (j.contains("offset"))
-        r.Read(j["offset"], "offset", offset);
+    r.Read(j, "scale", scale);
+    r.Read(j, "center", center);
+    r.Read(j, "inflate", inflate);
+    r.Read(j, "offset", offset);
     if (!r.ok)
         return;
     if (!hasCenter) {
@@ -309,12 +264,10 @@ void ReadBlendShape(Reader& r, const Json& j, Mesh& mesh, const std::vector<Part
 void Mesh::ReadJson(const JsonValue& value, ReadContext& ctx) {
     const Json& json = value.json();
     Clear();
-    Reader r{ctx};
-    if (!json.is_object()) {
-        r.Error("expected a mesh object, got " + std::string(json.type_name()));
+    ObjectReader r(ctx);
+    if (!r.IsObject(json, "a mesh"))
         return;
-    }
-    r.UnknownKeys(json, {"type", "name", "parts", "blendShapes"}, "mesh");
+    r.Known(json, {"type", "name", "parts", "blendShapes"}, "unknown field of this mesh");
     if (!json.contains("parts") || !json["parts"].is_array() || json["parts"].empty()) {
         PathScope scope(ctx, "parts");
         r.Error("a mesh needs a non-empty \"parts\" array of primitives");
@@ -337,18 +290,8 @@ void Mesh::ReadJson(const JsonValue& value, ReadContext& ctx) {
     if (!r.ok)
         return;
     builder.BuildInto(*this);
-    if (json.contains("blendShapes")) {
-        PathScope scope(ctx, "blendShapes");
-        const Json& shapes = json["blendShapes"];
-        if (!shapes.is_array()) {
-            r.Error("expected an array, got " + std::string(shapes.type_name()));
-        } else {
-            for (size_t i = 0; i < shapes.size(); ++i) {
-                PathScope index(ctx, i);
-                ReadBlendShape(r, shapes[i], *this, ranges);
-            }
-        }
-    }
+    r.Each(json, "blendShapes",
+           [&](const Json& shape) { ReadBlendShape(r, shape, *this, ranges); });
     if (!r.ok)
         Clear();
 }
