@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/content/JsonText.hpp"
+#include "engine/content/JsonReaders.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/content/JsonText.hpp"
+#include "engine/content/JsonReaders.hpp"
 
 #include <deque>
 #include <memory>
@@ -22,37 +22,6 @@ void LineColumn(std::string_view text, size_t offset, int& line, int& column) {
             ++column;
         }
     }
-}
-
-// The offset of the first bracket that goes deeper than the limit, or npos.
-size_t FindTooDeep(std::string_view text) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return std::string_view::npos;
-}
-
-// The JSON library reads a NUL byte as the end of the input, so anything after one would pass
-// unseen; JSON has no place for a raw NUL (inside a string it must be escaped), so any is an error.
-size_t FindNul(std::string_view text) {
-    return text.find('\0');
 }
 
 // Where the string literal starting at `open` (a '"') ends: the offset just past its closing quote.
@@ -89,74 +58,132 @@ size_t FindNumber(std::string_view text, std::string_view literal) {
     return std::string_view::npos;
 }
 
-struct DuplicateKey {
-    size_t first = std::string_view::npos;
-    size_t second = std::string_view::npos;
+// What one walk over the text finds for the checks around the library's reader: the first
+// bracket that goes deeper than the limit, the first NUL byte, and the first key given twice in
+// one object. The walk stops at a bracket too deep, which is reported before anything else.
+// Its keys are only trusted once the library has read the text as valid JSON.
+struct TextScan {
+    size_t tooDeep = std::string_view::npos;
+    size_t nul = std::string_view::npos;
+    // A key given twice: where it was first given and where again.
+    size_t firstKey = std::string_view::npos;
+    size_t repeatedKey = std::string_view::npos;
     std::string key;
 };
 
-// Finds a key given twice in one object of text that is already known to be valid JSON. The
-// library keeps the last value silently; an author who wrote both meant something else.
 // The keys of the objects open at a point lie in one list, each object's after its parent's;
 // a key is looked for among its own object's, one by one while they are few, in a table made
 // for that object once they are many.
-DuplicateKey FindDuplicateKey(std::string_view text) {
-    constexpr size_t kFew = 32;
+class KeyTracker {
+public:
+    void Open(bool object, size_t) { open_.push_back({object, keys_.size(), nullptr}); }
+    void Close() {
+        if (!open_.empty()) {
+            keys_.resize(open_.back().first);
+            open_.pop_back();
+        }
+    }
+    bool InObject() const { return !open_.empty() && open_.back().object; }
+    // Adds `key` (spelled at `at`) to the innermost object; false, with where it was first
+    // given, when that object has it already.
+    bool Add(std::string_view key, size_t at, size_t& first) {
+        constexpr size_t kFew = 32;
+        Level& object = open_.back();
+        if (object.table) {
+            auto [it, added] = object.table->emplace(key, at);
+            first = it->second;
+            return added;
+        }
+        for (size_t k = object.first; k < keys_.size(); ++k)
+            if (keys_[k].name == key) {
+                first = keys_[k].at;
+                return false;
+            }
+        keys_.push_back({key, at});
+        if (keys_.size() - object.first > kFew) {
+            object.table = std::make_unique<std::unordered_map<std::string_view, size_t>>();
+            for (size_t k = object.first; k < keys_.size(); ++k)
+                object.table->emplace(keys_[k].name, keys_[k].at);
+        }
+        return true;
+    }
+    // Holds a key written with escapes, as it reads, for as long as the walk lasts.
+    std::string_view Keep(std::string spelled) { return spelled_.emplace_back(std::move(spelled)); }
+
+private:
     struct Key {
         std::string_view name;
         size_t at;
     };
-    struct Open {
+    struct Level {
         bool object;
-        size_t first;  // its first key in `keys`
+        size_t first;  // its first key in `keys_`
         std::unique_ptr<std::unordered_map<std::string_view, size_t>> table;
     };
-    std::vector<Key> keys;
-    std::vector<Open> open;
-    std::deque<std::string> spelled;  // keys written with escapes, as they read
+    std::vector<Key> keys_;
+    std::vector<Level> open_;
+    std::deque<std::string> spelled_;
+};
+
+TextScan ScanText(std::string_view text) {
+    TextScan scan;
+    KeyTracker keys;
+    int depth = 0;
+    bool lookForKeys = true;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '{' || c == '[') {
-            open.push_back({c == '{', keys.size(), nullptr});
-        } else if (c == '}' || c == ']') {
-            if (!open.empty()) {
-                keys.resize(open.back().first);
-                open.pop_back();
+        if (c == '\0') {
+            if (scan.nul == std::string_view::npos)
+                scan.nul = i;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxJsonDepth) {
+                scan.tooDeep = i;
+                return scan;
             }
+            keys.Open(c == '{', i);
+        } else if (c == '}' || c == ']') {
+            --depth;
+            keys.Close();
         } else if (c == '"') {
-            const size_t end = StringEnd(text, i);
-            size_t next = end;
-            while (next < text.size() && (text[next] == ' ' || text[next] == '\t' ||
-                                          text[next] == '\n' || text[next] == '\r'))
-                ++next;
-            if (next < text.size() && text[next] == ':' && !open.empty() && open.back().object) {
-                const std::string_view literal = text.substr(i, end - i);
-                std::string_view key = literal.substr(1, literal.size() - 2);
-                // Escapes spell the same key in other ways ("\u0061" is "a").
-                if (key.find('\\') != std::string_view::npos)
-                    key = spelled.emplace_back(Json::parse(literal).get<std::string>());
-                Open& object = open.back();
-                if (!object.table) {
-                    for (size_t k = object.first; k < keys.size(); ++k)
-                        if (keys[k].name == key)
-                            return {keys[k].at, i, std::string(key)};
-                    keys.push_back({key, i});
-                    if (keys.size() - object.first > kFew) {
-                        object.table =
-                            std::make_unique<std::unordered_map<std::string_view, size_t>>();
-                        for (size_t k = object.first; k < keys.size(); ++k)
-                            object.table->emplace(keys[k].name, keys[k].at);
+            // The string runs to its closing quote; a NUL inside it counts as well.
+            size_t end = i + 1;
+            for (; end < text.size() && text[end] != '"'; ++end) {
+                if (text[end] == '\\')
+                    ++end;
+                if (end < text.size() && text[end] == '\0' && scan.nul == std::string_view::npos)
+                    scan.nul = end;
+            }
+            end = std::min(end + 1, text.size());
+            if (lookForKeys && keys.InObject()) {
+                size_t next = end;
+                while (next < text.size() && (text[next] == ' ' || text[next] == '\t' ||
+                                              text[next] == '\n' || text[next] == '\r'))
+                    ++next;
+                if (next < text.size() && text[next] == ':') {
+                    const std::string_view literal = text.substr(i, end - i);
+                    std::string_view key = literal.substr(1, literal.size() - 2);
+                    // Escapes spell the same key in other ways ("\u0061" is "a"). In text that
+                    // is not JSON a key may not read at all; the library then says why.
+                    bool readable = true;
+                    if (key.find('\\') != std::string_view::npos) {
+                        const Json spelled = Json::parse(literal, nullptr, false);
+                        readable = spelled.is_string();
+                        if (readable)
+                            key = keys.Keep(spelled.get<std::string>());
                     }
-                } else {
-                    auto [it, added] = object.table->emplace(key, i);
-                    if (!added)
-                        return {it->second, i, std::string(key)};
+                    size_t first = 0;
+                    if (readable && !keys.Add(key, i, first)) {
+                        scan.firstKey = first;
+                        scan.repeatedKey = i;
+                        scan.key = std::string(key);
+                        lookForKeys = false;
+                    }
                 }
             }
             i = end - 1;
         }
     }
-    return {};
+    return scan;
 }
 
 }  // namespace
@@ -166,26 +193,26 @@ bool ParseJsonText(std::string_view text, Json& out, JsonTextError& error) {
 }
 
 bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& error) {
-    if (const size_t deep = FindTooDeep(text); deep != std::string_view::npos) {
-        LineColumn(text, deep, error.line, error.column);
+    const TextScan scan = ScanText(text);
+    if (scan.tooDeep != std::string_view::npos) {
+        LineColumn(text, scan.tooDeep, error.line, error.column);
         error.message = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }
-    if (const size_t nul = FindNul(text); nul != std::string_view::npos) {
-        LineColumn(text, nul, error.line, error.column);
+    if (scan.nul != std::string_view::npos) {
+        LineColumn(text, scan.nul, error.line, error.column);
         error.message = "invalid JSON: a NUL byte (nothing may follow the JSON value)";
         return false;
     }
     try {
         out = Json::parse(text.begin(), text.end());
-        const DuplicateKey dup = FindDuplicateKey(text);
-        if (dup.second != std::string_view::npos) {
+        if (scan.repeatedKey != std::string_view::npos) {
             int firstLine = 0;
             int firstColumn = 0;
-            LineColumn(text, dup.first, firstLine, firstColumn);
-            LineColumn(text, dup.second, error.line, error.column);
+            LineColumn(text, scan.firstKey, firstLine, firstColumn);
+            LineColumn(text, scan.repeatedKey, error.line, error.column);
             error.message =
-                "the key \"" + dup.key + "\" is given twice in one object (first at line " +
+                "the key \"" + scan.key + "\" is given twice in one object (first at line " +
                 std::to_string(firstLine) + ", column " + std::to_string(firstColumn) + ")";
             out = Json();
             return false;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/content/JsonText.hpp"
+#include "engine/content/JsonReaders.hpp"
 #include "engine/core/HexDigit.hpp"
 #include "engine/core/NumberChars.hpp"
 

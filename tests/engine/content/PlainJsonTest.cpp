@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/JsonText.hpp"
+#include "engine/content/JsonReaders.hpp"
 
 namespace {
 
