@@ -1,8 +1,9 @@
 #pragma once
 
 // What a component or record header needs to declare its `Reflect`, and to name its enumeration
-// values, without pulling in the registry and the JSON library behind it. The file that defines
-// `Reflect` includes "engine/core/reflect/Registry.hpp".
+// values, without pulling in the registry. The file that defines `Reflect` includes
+// "engine/core/reflect/Registry.hpp"; the code that reads JSON into fields includes
+// "engine/content/FieldCodec.hpp".
 
 namespace engine {
 
