@@ -149,6 +149,59 @@ TEST(Registry, LimitsOfAListHoldForEveryElement) {
 }
 
 namespace {
+struct Widths {
+    uint8_t small = 1;
+    int64_t wide = 2;
+    unsigned count = 3;
+    double precise = 4.0;
+    static void Reflect(RecordBuilder<Widths>& b) {
+        b.Field("small", &Widths::small);
+        b.Field("wide", &Widths::wide);
+        b.Field("count", &Widths::count);
+        b.Field("precise", &Widths::precise);
+    }
+};
+
+struct NullNames final : WriteContext {
+    std::string ReferenceName(const Object*) override { return ""; }
+};
+}  // namespace
+
+// Each whole number takes what its own C++ type holds, no more, and reads back as it was
+// written; a refused value leaves the old one.
+TEST(Registry, AWholeNumberTakesWhatItsOwnTypeHolds) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> errors;
+        Json written;
+    };
+    const Case cases[] = {
+        {R"({"small": 255, "wide": -9000000000, "count": 4000000000, "precise": 1e300})",
+         {},
+         Json::parse(R"({"small": 255, "wide": -9000000000, "count": 4000000000,
+                         "precise": 1e300})")},
+        {R"({"small": 256, "count": -1, "wide": 2.0, "precise": 2.5})",
+         {"/count: integer -1 is out of range", "/small: integer 256 is out of range"},
+         Json::parse(R"({"small": 1, "wide": 2, "count": 3, "precise": 2.5})")},
+        {R"({"wide": 9.5, "small": "7"})",
+         {"/small: expected an integer, got string", "/wide: expected an integer, got 9.5"},
+         Json::parse(R"({"small": 1, "wide": 2, "count": 3, "precise": 4.0})")},
+    };
+    for (const Case& c : cases) {
+        Widths w;
+        TestContext ctx;
+        ReadFields(RecordFields<Widths>(), &w, Json::parse(c.json), ctx, "record");
+        EXPECT_EQ(ctx.errors, c.errors) << c.json;
+        NullNames names;
+        const Json written = FieldCodec<Widths>::Write(w, names);
+        EXPECT_EQ(written, c.written) << c.json;
+        // Unsigned values are written as unsigned, signed as signed.
+        EXPECT_TRUE(written["count"].is_number_unsigned());
+        EXPECT_FALSE(written["wide"].is_number_unsigned());
+    }
+}
+
+namespace {
 class ProbeBase : public Behaviour {};
 class ProbeDerived : public ProbeBase {};
 class ProbeOther : public Behaviour {};
