@@ -68,6 +68,7 @@ ValueType Plain(ValueKind kind, const char* name) {
     t.kind = kind;
     t.name = name;
     t.size = sizeof(T);
+    t.plainBytes = true;
     return t;
 }
 
@@ -269,8 +270,15 @@ struct ValueTypeFor<R, std::enable_if_t<Reflectable<R>>> {
 // Copies a value of `type` from `from` to `to`; references into the copied tree follow `map`.
 void CopyValue(const ValueType& type, const void* from, void* to, const CloneMap& map);
 
+// Copying a tree copies every field of every component, most of them plain numbers: those are
+// copied here, without a call.
 inline void CopyField(const FieldInfo& f, const void* from, void* to, const CloneMap& map) {
-    CopyValue(*f.type, f.value(from), f.value(to), map);
+    const void* source = f.value(from);
+    void* target = f.value(to);
+    if (f.type->plainBytes)
+        std::memcpy(target, source, f.type->size);
+    else
+        CopyValue(*f.type, source, target, map);
 }
 
 // `test`, when given, narrows which C counts (a solid collider, not a trigger).

@@ -49,8 +49,9 @@ struct EnumEntry {
 // The function pointers are set for the kinds named beside them and null otherwise.
 struct ValueType {
     ValueKind kind = ValueKind::Boolean;
-    const char* name = "";  // for messages: "integer", "vector [x, y, z]"...
-    size_t size = 0;        // of the C++ value; kinds without a function to copy them are bytes
+    const char* name = "";    // for messages: "integer", "vector [x, y, z]"...
+    size_t size = 0;          // of the C++ value
+    bool plainBytes = false;  // copied as its bytes (numbers, vectors, colours, enumerations)
     // Integer: signed or not; Integer and Number: the limits of the C++ type.
     bool isSigned = true;
     double lowest = 0.0;
