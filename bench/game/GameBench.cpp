@@ -1,23 +1,29 @@
-// The whole game on the shipped level with the most trees (the longest of those), played
+// The whole game on the last shipped level (the game's fullest stretch of track), played
 // headless at 60 frames a second by the game's random player, as `--input random` plays it: its
 // touches cost what a player's do, where the autoplayer's look-ahead would be counted as the
 // game's own work.
 //
-// Prints the level load (content read and checked, scene woken, level built), the mean frame
-// over the play frames with each phase of the frame, the heap allocations of a steady frame (one
-// in which the game makes or removes no object), and the cost of a frame on a copy of the level
-// with four times its objects (three more copies of everything beside the track) over the cost
-// on the level itself.
+// The same level is also built 50 times as long, as an author would build a long level: the
+// stretch before the finish line copied along the track one after another, the finish and the
+// bonus after the last copy. A frame should cost what moves, not what is present, so the frame
+// cost on the long level over the cost on the level itself stays small, and its load grows with
+// its size and no faster.
+//
+// Prints the level load (content read and checked, scene woken, level built) and the load per
+// 1000 objects of both levels, the frame over the play frames with each phase of the frame, the
+// heap allocations of a steady frame (one in which the game makes or removes no object), the
+// long level's frame cost over the level's own, and the long level's transition from one level
+// to the next (the run's end, the level torn down and built again, the next run's start).
 //
 // The play frames are those of one run of the level, from its start (after the load, the waiting
-// screen and the first touch) until it ends or 25 s have passed. A run that ends in time is
-// followed by a restart (the popup, the level built again, the next run's start): that is a load,
-// timed and printed on its own line for both levels rather than mixed into the frame.
+// screen and the first touch) until it ends or 25 s have passed. All times are CPU time of this
+// thread; each level is played several times, the plays of the two interleaved, and every figure
+// is the median over its plays, so one stall on a shared machine moves no figure.
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,7 +49,17 @@
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// This thread's CPU time, in microseconds.
+double CpuMicros() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) * 1e-3;
+}
+
+}  // namespace
 
 namespace {
 
@@ -51,7 +67,8 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWarmFrames = 60;      // the waiting screen, the first touch, the run's start
 constexpr int kPlayFrames = 1500;    // 25 s of play at most
 constexpr int kRestartFrames = 600;  // for the next run to start, at most
-constexpr int kScale = 4;
+constexpr int kScale = 50;
+constexpr int kPlays = 3;  // of each level, interleaved
 
 Json ReadJson(const fs::path& file) {
     std::ifstream in(file);
@@ -81,7 +98,7 @@ struct Choice {
     int objects = 0;
 };
 
-// The listed level with the most trees; of those, the one with the most objects.
+// The last listed level that is there.
 Choice ChooseLevel(const fs::path& content) {
     std::vector<std::string> listed;
     const Json scene = ReadJson(content / "scene.json");
@@ -107,27 +124,52 @@ Choice ChooseLevel(const fs::path& content) {
         const Json level = ReadJson(file);
         const int trees = CountInstances(level, "Tree");
         const int objects = CountObjects(level);
-        if (best.index < 0 || trees > best.trees || (trees == best.trees && objects > best.objects))
-            best = {listed[i], static_cast<int>(i), trees, objects};
+        best = {listed[i], static_cast<int>(i), trees, objects};
     }
     return best;
 }
 
-// A copy of the content whose chosen level holds its objects `scale` times: the extra copies
-// stand beside the track, 40 units apart, where the run never goes.
+// A copy of the content whose chosen level is `scale` times as long: what stands before its finish
+// line is copied along the track, each copy right after the one before, and the finish line and
+// what comes after it move behind the last copy.
 fs::path ScaledContent(const fs::path& content, const std::string& level, int scale) {
     const fs::path dir = fs::temp_directory_path() / "bridgewood-bench-scaled-content";
     fs::remove_all(dir);
     fs::copy(content, dir, fs::copy_options::recursive);
     const fs::path file = dir / "levels" / (level + ".json");
     Json j = ReadJson(file);
-    const Json original = j.value("children", Json::array());
-    for (int k = 1; k < scale; ++k) {
-        Json copy = {{"name", "Copy" + std::to_string(k)},
-                     {"transform", {{"position", {40.0 * k, 0, 0}}}},
-                     {"children", original}};
-        j["children"].push_back(copy);
+    auto z = [](const Json& object) {
+        if (object.contains("transform") && object["transform"].contains("position"))
+            return object["transform"]["position"][2].get<double>();
+        return 0.0;
+    };
+    std::string finishName = "FinishLine";
+    for (const Json& c : j.value("components", Json::array()))
+        if (c.contains("_finishLine") && c["_finishLine"].is_string())
+            finishName = c["_finishLine"].get<std::string>();
+    double finish = 0;
+    for (const Json& c : j.value("children", Json::array()))
+        if (c.value("name", std::string()) == finishName)
+            finish = z(c);
+    if (finish <= 0) {
+        std::fprintf(stderr, "bench_game: %s has no finish line to lengthen it by\n",
+                     file.string().c_str());
+        return {};
     }
+    Json stretch = Json::array();
+    Json after = Json::array();
+    for (const Json& c : j["children"])
+        (z(c) < finish ? stretch : after).push_back(c);
+    Json children = stretch;
+    for (int k = 1; k < scale; ++k)
+        children.push_back({{"name", "Stretch" + std::to_string(k)},
+                            {"transform", {{"position", {0, 0, finish * k}}}},
+                            {"children", stretch}});
+    for (Json c : after) {
+        c["transform"]["position"][2] = z(c) + finish * (scale - 1);
+        children.push_back(c);
+    }
+    j["children"] = children;
     std::ofstream(file) << j.dump(1);
     return dir;
 }
@@ -146,6 +188,7 @@ struct Run {
     long long steadyAllocations = 0;
     int steadyFrames = 0;
     size_t objects = 0;
+    size_t loadedObjects = 0;
     std::array<double, engine::FrameTimings::kPhaseCount> phaseUs{};  // mean per frame
     bool ok = false;
 };
@@ -159,7 +202,7 @@ Run Play(const fs::path& content, int levelIndex) {
     app::StartAtLevel(levelIndex);
 
     engine::Engine engine;
-    const Clock::time_point loadStart = Clock::now();
+    const double loadStart = CpuMicros();
     {
         engine::ContentLoader loader(engine);
         loader.SetSceneRequired(true);
@@ -170,7 +213,8 @@ Run Play(const fs::path& content, int levelIndex) {
         loader.LoadScene();
     }
     engine.Frame(kDt);  // the level is built in the first frame's starts
-    run.loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
+    run.loadMs = (CpuMicros() - loadStart) / 1000.0;
+    run.loadedObjects = engine.objectCount();
     // The same play on both levels, however many random draws building the level took.
     engine::Random::InitState(7);
     if (const std::string missing = app::SetRandomInput(engine, 1); !missing.empty()) {
@@ -193,9 +237,9 @@ Run Play(const fs::path& content, int levelIndex) {
     for (int i = 0; i < kPlayFrames && ends() == 0; ++i) {
         const size_t objectsBefore = engine.objectCount();
         const long long allocationsBefore = bench::AllocationCount();
-        const Clock::time_point start = Clock::now();
+        const double start = CpuMicros();
         engine.Frame(kDt);
-        total += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        total += CpuMicros() - start;
         ++run.playFrames;
         const engine::FrameTimings& timings = engine.frameTimings();
         for (size_t p = 0; p < timings.microseconds.size(); ++p)
@@ -216,14 +260,14 @@ Run Play(const fs::path& content, int levelIndex) {
         run.ended = report.failed() > 0 ? "failed" : "completed";
         const int started = report.started();
         int afterStart = -1;
-        const Clock::time_point start = Clock::now();
+        const double start = CpuMicros();
         for (int i = 0; i < kRestartFrames && afterStart < kWarmFrames; ++i) {
             engine.Frame(kDt);
             ++run.restartFrames;
             if (afterStart >= 0 || report.started() > started)
                 ++afterStart;
         }
-        run.restartMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        run.restartMs = (CpuMicros() - start) / 1000.0;
     }
     app::DetachReporter();
     run.ok = true;
@@ -244,14 +288,45 @@ int main() {
     std::printf("level: %s (index %d, %d trees, %d objects in its file)\n", level.name.c_str(),
                 level.index, level.trees, level.objects);
 
-    const Run base = Play(content, level.index);
-    if (!base.ok)
-        return 1;
     const fs::path scaledDir = ScaledContent(content, level.name, kScale);
-    const Run scaled = Play(scaledDir, level.index);
-    fs::remove_all(scaledDir);
-    if (!scaled.ok)
+    if (scaledDir.empty())
         return 1;
+    // The plays of the two levels take turns, so that a slow spell of the machine falls on both.
+    std::vector<Run> bases, scaleds;
+    for (int i = 0; i < kPlays; ++i) {
+        bases.push_back(Play(content, level.index));
+        scaleds.push_back(Play(scaledDir, level.index));
+        if (!bases.back().ok || !scaleds.back().ok) {
+            fs::remove_all(scaledDir);
+            return 1;
+        }
+    }
+    fs::remove_all(scaledDir);
+    // The play whose frame is the median stands for the level; each figure is its own median.
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? -1.0 : v[v.size() / 2];
+    };
+    auto figure = [&](const std::vector<Run>& runs, auto of) {
+        std::vector<double> v;
+        for (const Run& r : runs)
+            if (of(r) >= 0)
+                v.push_back(of(r));
+        return median(v);
+    };
+    auto middle = [&](const std::vector<Run>& runs) {
+        const double frame = figure(runs, [](const Run& r) { return r.frameUs; });
+        for (const Run& r : runs)
+            if (r.frameUs == frame)
+                return r;
+        return runs.front();
+    };
+    Run base = middle(bases);
+    Run scaled = middle(scaleds);
+    base.loadMs = figure(bases, [](const Run& r) { return r.loadMs; });
+    scaled.loadMs = figure(scaleds, [](const Run& r) { return r.loadMs; });
+    base.restartMs = figure(bases, [](const Run& r) { return r.restartMs; });
+    scaled.restartMs = figure(scaleds, [](const Run& r) { return r.restartMs; });
 
     auto printPlay = [](const char* prefix, const Run& run) {
         std::printf("%splay frames: %d of %d%s%s\n", prefix, run.playFrames, kPlayFrames,
@@ -262,7 +337,12 @@ int main() {
             std::printf("%slevel restart: %.2f ms (%d frames, until %d after the next start)\n",
                         prefix, run.restartMs, run.restartFrames, kWarmFrames);
     };
-    std::printf("objects in play: %zu, scaled copy: %zu\n", base.objects, scaled.objects);
+    auto perThousand = [](const Run& run) {
+        return run.loadedObjects > 0 ? run.loadMs * 1000.0 / static_cast<double>(run.loadedObjects)
+                                     : 0.0;
+    };
+    std::printf("plays of each level: %d, interleaved; medians of CPU time\n", kPlays);
+    std::printf("objects in play: %zu, %dx level: %zu\n", base.objects, kScale, scaled.objects);
     std::printf("level load: %.2f ms\n", base.loadMs);
     printPlay("", base);
     std::printf("game frame: %.2f us\n", base.frameUs);
@@ -272,14 +352,23 @@ int main() {
     bench::PrintAllocationsPerFrame(base.steadyAllocations, base.steadyFrames);
     printRestart("", base);
     std::printf("scaled level load: %.2f ms\n", scaled.loadMs);
+    std::printf("load per 1000 objects: %.3f ms (1x, %zu objects), %.3f ms (%dx, %zu objects)\n",
+                perThousand(base), base.loadedObjects, perThousand(scaled), kScale,
+                scaled.loadedObjects);
     printPlay("scaled ", scaled);
     std::printf("scaled level frame: %.2f us\n", scaled.frameUs);
     for (size_t p = 0; p < engine::FrameTimings::kPhaseCount; ++p)
         std::printf("  %-14s %8.2f us\n", engine::FrameTimings::kNames[p], scaled.phaseUs[p]);
-    printRestart("scaled ", scaled);
     if (scaled.playFrames != base.playFrames)
         std::printf("note: the two runs differ (%d and %d play frames)\n", base.playFrames,
                     scaled.playFrames);
     std::printf("scaled level cost ratio: %.3f\n", scaled.frameUs / base.frameUs);
+    if (scaled.restartMs >= 0)
+        std::printf("scaled transition: %.2f ms (%d frames, until %d after the next start)\n",
+                    scaled.restartMs, scaled.restartFrames, kWarmFrames);
+    else
+        std::printf(
+            "scaled transition: unavailable (the %dx level's run did not end in %d frames)\n",
+            kScale, kPlayFrames);
     return 0;
 }

@@ -1,28 +1,34 @@
-// Physics against bare Bullet, and what idle objects cost a frame.
+// Physics against Bullet, and what idle objects cost a frame.
 //
-// One level-sized world is stepped through engine/physics (components, transforms, callbacks)
-// and with Bullet directly: the same bodies, shapes, gravity and moves, the same Bullet world
-// class the engine steps, the same pair filtering (never two static colliders, never a body
-// against its own trigger), and after each step what the engine's callbacks are: every pair that
-// touches (asleep or not) is kept in a table to tell its first step from the others and the step it
-// ends, and both sides are handed the pair's contact points. Once settled (the tree pieces
+// One level-sized world is stepped three ways: through engine/physics (components, transforms,
+// callbacks); with stock Bullet as a user sets it up (its default collision configuration,
+// dispatcher, broadphase and pair cache, and btDiscreteDynamicsWorld); and with the engine's own
+// Bullet classes driven directly, which leaves the component layer as the difference. The same
+// bodies, shapes, gravity, sleeping thresholds and moves on all three, the same pair filtering
+// (never two static colliders, never a body against its own trigger), and after each step what
+// the engine's callbacks are: every pair that touches (asleep or not) is kept in a flat table to
+// tell its first step from the others and the step it ends, and each side with a listener is
+// called through a virtual function with the pair's contact points. Once settled (the tree pieces
 // asleep) and once with every body kept awake.
 //
-// Then a scene of 4,000 static props and 4,000 sleeping bodies is framed whole against an empty
-// scene; the difference over the 8,000 objects is what one idle object costs a frame.
+// Then a scene of 4,000 static props and 4,000 sleeping bodies (in 500 trees) is framed whole
+// against an empty scene; the difference over every object the scene adds is what one idle
+// object costs a frame.
 //
 // Each benchmark runs five times, the runs of all of them shuffled together, and the figures
-// are the medians: on a shared machine one slow second then moves neither side of a ratio.
+// are the medians of CPU time: on a shared machine one slow second then moves neither side of a
+// ratio.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.hpp"
@@ -45,7 +51,8 @@ constexpr float kRunSpeed = 5.0f;
 constexpr float kLevelLength = 200.0f;
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.1f;
-constexpr double kSeconds = 1.0;  // of each run of a benchmark
+constexpr float kSleepTime = 0.4f;  // of rest before a body sleeps, as the engine has it
+constexpr double kSeconds = 1.0;    // of each run of a benchmark
 constexpr int kRepetitions = 5;
 
 float ColumnX(int i) {
@@ -191,21 +198,149 @@ struct BareContact {
     btScalar separation;
 };
 
-[[gnu::noinline]] void Deliver(const btCollisionObject* self, const btCollisionObject* other,
-                               const BareContact* contacts, int count, btScalar sign,
-                               long long& heard) {
-    heard += count + (self < other ? 1 : 0);
-    for (int i = 0; i < count; ++i)
-        heard += contacts[i].normal.y() * sign > 0 ? 1 : 0;
-}
+// What a game's object hears of a pair that touches, as the engine's components hear it: one
+// call through a virtual function for each side that has a listener.
+struct BareListener {
+    virtual ~BareListener() = default;
+    virtual void OnContact(const btCollisionObject* other, const BareContact* contacts, int count,
+                           btScalar sign) = 0;
+};
 
-struct BareWorld {
+struct CountingListener final : BareListener {
+    long long heard = 0;
+    void OnContact(const btCollisionObject* other, const BareContact* contacts, int count,
+                   btScalar sign) override {
+        heard += count + (other != nullptr ? 1 : 0);
+        for (int i = 0; i < count; ++i)
+            heard += contacts[i].normal.y() * sign > 0 ? 1 : 0;
+    }
+};
+
+// The touching pairs, to tell a pair's first step from the others and the step it ends: a flat
+// table of records, found through an open-addressed index, and the pairs that did not touch this
+// step found by walking the records (only the pairs that touch), never a node per pair.
+class FlatPairTable {
+public:
+    struct Key {
+        uintptr_t a, b;  // a < b
+        bool operator==(const Key&) const = default;
+    };
+    struct Record {
+        Key key;
+        uint32_t stamp;
+    };
+    // The record of the pair, made on its first step; `began` says whether it was.
+    Record& Touch(Key key, uint32_t stamp, bool& began) {
+        if ((records_.size() + 1) * 2 > slots_.size())
+            Grow();
+        size_t i = Hash(key) & mask_;
+        while (slots_[i] != kEmpty) {
+            if (records_[slots_[i]].key == key) {
+                began = false;
+                Record& r = records_[slots_[i]];
+                r.stamp = stamp;
+                return r;
+            }
+            i = (i + 1) & mask_;
+        }
+        slots_[i] = static_cast<uint32_t>(records_.size());
+        records_.push_back({key, stamp});
+        began = true;
+        return records_.back();
+    }
+    // Drops the pairs not touched at `stamp`; returns how many.
+    int EndUntouched(uint32_t stamp) {
+        int ended = 0;
+        for (size_t r = 0; r < records_.size();) {
+            if (records_[r].stamp == stamp) {
+                ++r;
+                continue;
+            }
+            Erase(r);
+            ++ended;
+        }
+        return ended;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = ~0u;
+    static size_t Hash(Key key) {
+        uint64_t k = static_cast<uint64_t>(key.a) * 0x9e3779b97f4a7c15ull ^ key.b;
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        k ^= k >> 33;
+        return static_cast<size_t>(k);
+    }
+    size_t SlotOf(Key key) const {
+        size_t i = Hash(key) & mask_;
+        while (records_[slots_[i]].key != key)
+            i = (i + 1) & mask_;
+        return i;
+    }
+    void Grow() {
+        const size_t size = std::max<size_t>(64, slots_.size() * 2);
+        slots_.assign(size, kEmpty);
+        mask_ = size - 1;
+        for (uint32_t r = 0; r < records_.size(); ++r) {
+            size_t i = Hash(records_[r].key) & mask_;
+            while (slots_[i] != kEmpty)
+                i = (i + 1) & mask_;
+            slots_[i] = r;
+        }
+    }
+    // Removes record r (the last one moves into its place) and closes the gap in the index.
+    void Erase(size_t r) {
+        size_t hole = SlotOf(records_[r].key);
+        const size_t last = records_.size() - 1;
+        if (r != last) {
+            slots_[SlotOf(records_[last].key)] = static_cast<uint32_t>(r);
+            records_[r] = records_[last];
+        }
+        records_.pop_back();
+        slots_[hole] = kEmpty;
+        for (size_t i = (hole + 1) & mask_; slots_[i] != kEmpty; i = (i + 1) & mask_) {
+            const size_t home = Hash(records_[slots_[i]].key) & mask_;
+            // The entry may stay where it is if its home lies cyclically in (hole, i].
+            const bool stays = hole < i ? (home > hole && home <= i) : (home > hole || home <= i);
+            if (stays)
+                continue;
+            slots_[hole] = slots_[i];
+            slots_[i] = kEmpty;
+            hole = i;
+        }
+    }
+    std::vector<Record> records_;
+    std::vector<uint32_t> slots_;
+    size_t mask_ = 0;
+};
+
+// Bullet as a user sets it up: its default collision configuration, dispatcher, broadphase
+// (with the pair cache it makes itself), solver and discrete dynamics world.
+struct StockBullet {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+// The engine's own Bullet classes driven directly, without its components: what the component
+// layer adds is the difference.
+struct EngineBullet {
     engine::physics_detail::CollisionConfig config;
     engine::physics_detail::Dispatcher dispatcher{&config};
     engine::physics_detail::PairCache pairCache;
     btDbvtBroadphase broadphase{&pairCache};
     btSequentialImpulseConstraintSolver solver;
     engine::physics_detail::DynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    EngineBullet() { world.sleepTime = kSleepTime; }
+};
+
+template <class Setup>
+struct BareWorld {
+    Setup bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
+    btCollisionDispatcher& dispatcher = bullet.dispatcher;
     BareFilter filter;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
@@ -213,19 +348,16 @@ struct BareWorld {
     btRigidBody* player = nullptr;
     btCollisionObject* chopper = nullptr;
     std::vector<btCollisionObject*> gates;
+    CountingListener pieceListener;
+    CountingListener runnerListener;
     bool keepAwake;
     int steps = 0;
     int touching = 0;
-    struct Pair {
-        uint32_t stamp = 0;
-        bool began = false;
-    };
-    std::unordered_map<uint64_t, Pair> pairs;
+    FlatPairTable pairs;
     std::vector<BareContact> contacts;
     uint32_t stamp = 0;
     long long entered = 0;
     long long exited = 0;
-    long long heard = 0;
 
     template <class S, class... A>
     S* Shape(A... a) {
@@ -259,6 +391,9 @@ struct BareWorld {
     }
 
     explicit BareWorld(bool awake) : keepAwake(awake) {
+        // Bullet's own time to fall asleep, set to the engine's (a global Bullet reads in every
+        // step); its own boxes left to the objects that move, as the engine leaves them.
+        gDeactivationTime = kSleepTime;
         world.setForceUpdateAllAabbs(false);
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static ground that sleeps, as the engine's static colliders do.
@@ -273,14 +408,18 @@ struct BareWorld {
                 b->setLinearFactor(btVector3(0, 1, 0));
                 b->setAngularFactor(btVector3(0, 0, 0));
                 b->setDamping(0.0f, 0.05f);
+                b->setUserPointer(static_cast<BareListener*>(&pieceListener));
                 pieces.push_back(b);
             }
         player = AddBody(Shape<btCapsuleShape>(0.4f, 0.2f), 1.0f, btVector3(0, 0.5f, 0));
         player->setAngularFactor(btVector3(0, 0, 0));
         player->setDamping(0.0f, 0.05f);
+        player->setUserPointer(static_cast<BareListener*>(&runnerListener));
         filter.player = player;
         chopper = AddTrigger(Shape<btBoxShape>(btVector3(1.5f, 0.5f, 0.3f)),
                              btVector3(0, 0.5f, 0.8f), btCollisionObject::CF_KINEMATIC_OBJECT);
+        // The chopper's contacts go to the character it belongs to.
+        chopper->setUserPointer(static_cast<BareListener*>(&runnerListener));
         filter.chopper = chopper;
         auto* gateShape = Shape<btBoxShape>(btVector3(0.75f, 0.5f, 0.25f));
         for (int g = 0; g < kGates; ++g)
@@ -290,6 +429,13 @@ struct BareWorld {
     ~BareWorld() {
         for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i)
             world.removeCollisionObject(world.getCollisionObjectArray()[i]);
+        gDeactivationTime = 2.0f;
+    }
+
+    static void Tell(const btCollisionObject* self, const btCollisionObject* other,
+                     const BareContact* c, int n, btScalar sign) {
+        if (auto* listener = static_cast<BareListener*>(self->getUserPointer()))
+            listener->OnContact(other, c, n, sign);
     }
 
     void Step() {
@@ -332,23 +478,14 @@ struct BareWorld {
             ++touching;
             const auto a = reinterpret_cast<uintptr_t>(m->getBody0());
             const auto b = reinterpret_cast<uintptr_t>(m->getBody1());
-            Pair& p = pairs[a < b ? (a << 16) ^ b : (b << 16) ^ a];
-            p.stamp = stamp;
-            if (!p.began) {
-                p.began = true;
-                ++entered;
-            }
+            bool began = false;
+            pairs.Touch(a < b ? FlatPairTable::Key{a, b} : FlatPairTable::Key{b, a}, stamp, began);
+            entered += began ? 1 : 0;
             const int n = static_cast<int>(contacts.size());
-            Deliver(m->getBody0(), m->getBody1(), contacts.data(), n, 1, heard);
-            Deliver(m->getBody1(), m->getBody0(), contacts.data(), n, -1, heard);
+            Tell(m->getBody0(), m->getBody1(), contacts.data(), n, 1);
+            Tell(m->getBody1(), m->getBody0(), contacts.data(), n, -1);
         }
-        for (auto it = pairs.begin(); it != pairs.end();)
-            if (it->second.stamp != stamp) {
-                ++exited;
-                it = pairs.erase(it);
-            } else {
-                ++it;
-            }
+        exited += pairs.EndUntouched(stamp);
     }
 };
 
@@ -367,9 +504,9 @@ void BM_EnginePhysics(benchmark::State& state) {
     state.counters["piecesAsleep"] = asleep;
 }
 
-template <bool kAwake>
+template <class Setup, bool kAwake>
 void BM_BareBullet(benchmark::State& state) {
-    BareWorld w(kAwake);
+    BareWorld<Setup> w(kAwake);
     for (int i = 0; i < kSettleSteps; ++i)
         w.Step();
     int asleep = 0;
@@ -381,30 +518,20 @@ void BM_BareBullet(benchmark::State& state) {
     state.counters["piecesAsleep"] = asleep;
 }
 
-BENCHMARK_TEMPLATE(BM_EnginePhysics, false)
-    ->Name("BM_EnginePhysics")
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kSeconds)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_BareBullet, false)
-    ->Name("BM_BareBullet")
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kSeconds)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_EnginePhysics, true)
-    ->Name("BM_EnginePhysicsAwake")
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kSeconds)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_TEMPLATE(BM_BareBullet, true)
-    ->Name("BM_BareBulletAwake")
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(kSeconds)
-    ->Repetitions(kRepetitions)
-    ->ReportAggregatesOnly(true);
+#define PHYSICS_BENCHMARK(name, ...)    \
+    BENCHMARK_TEMPLATE(__VA_ARGS__)     \
+        ->Name(name)                    \
+        ->Unit(benchmark::kMicrosecond) \
+        ->MinTime(kSeconds)             \
+        ->Repetitions(kRepetitions)     \
+        ->ReportAggregatesOnly(true)
+
+PHYSICS_BENCHMARK("BM_EnginePhysics", BM_EnginePhysics, false);
+PHYSICS_BENCHMARK("BM_EngineBullet", BM_BareBullet, EngineBullet, false);
+PHYSICS_BENCHMARK("BM_StockBullet", BM_BareBullet, StockBullet, false);
+PHYSICS_BENCHMARK("BM_EnginePhysicsAwake", BM_EnginePhysics, true);
+PHYSICS_BENCHMARK("BM_EngineBulletAwake", BM_BareBullet, EngineBullet, true);
+PHYSICS_BENCHMARK("BM_StockBulletAwake", BM_BareBullet, StockBullet, true);
 
 // --- idle objects -----------------------------------------------------------------------
 
@@ -459,8 +586,12 @@ struct IdleScene {
     }
 };
 
+// How many objects the filled scene holds beyond the empty one, trees and all.
+double idleObjects = kIdleObjects;
+
 void BM_IdleObjects(benchmark::State& state) {
     IdleScene scene(true);
+    idleObjects = static_cast<double>(scene.e->objectCount() - IdleScene(false).e->objectCount());
     const int asleep = scene.Sleeping();
     for (auto _ : state)
         scene.e->Frame(kFrame);
@@ -530,12 +661,14 @@ int main(int argc, char** argv) {
         }
         std::printf("%s %.3f\n", label, a / b);
     };
-    ratio("physics overhead ratio:", "BM_EnginePhysics", "BM_BareBullet");
-    ratio("physics overhead ratio (awake):", "BM_EnginePhysicsAwake", "BM_BareBulletAwake");
+    ratio("physics vs stock Bullet (settled):", "BM_EnginePhysics", "BM_StockBullet");
+    ratio("physics vs stock Bullet (awake):", "BM_EnginePhysicsAwake", "BM_StockBulletAwake");
+    ratio("physics component layer (settled):", "BM_EnginePhysics", "BM_EngineBullet");
+    ratio("physics component layer (awake):", "BM_EnginePhysicsAwake", "BM_EngineBulletAwake");
     const double idle = reporter.Get("BM_IdleObjects");
     const double empty = reporter.Get("BM_EmptyScene");
     if (idle > 0 && empty > 0)
-        std::printf("idle objects cost per frame: %.2f ns\n", (idle - empty) / kIdleObjects);
+        std::printf("idle objects cost per frame: %.2f ns\n", (idle - empty) / idleObjects);
     else {
         std::printf("idle objects cost per frame: unavailable (both benchmarks must run)\n");
         status = 1;
