@@ -22,19 +22,29 @@ void CollectibleRotationManager::Start() {
 }
 
 void CollectibleRotationManager::AddCollectible(engine::Transform* newCollectible) {
+    // A model taken off and given back before the next frame spins again.
+    DropRemoved();
     _collectibles.push_back({0.0f, engine::Ref<engine::Transform>(newCollectible)});
     _reorder = true;
 }
 
 void CollectibleRotationManager::RemoveCollectible(engine::Transform* collectibleToRemove) {
-    if (!collectibleToRemove)
+    // Taken off the list when it is next looked at, together with the others of the frame: a
+    // level torn down removes every pickup at once, and a search of the list for each would cost
+    // the square of the level's size.
+    if (collectibleToRemove)
+        _removed.push_back(collectibleToRemove);
+}
+
+void CollectibleRotationManager::DropRemoved() {
+    if (_removed.empty())
         return;
-    for (size_t i = 0; i < _collectibles.size(); ++i) {
-        if (_collectibles[i].transform.identity() == collectibleToRemove) {
-            _collectibles.erase(_collectibles.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-    }
+    std::sort(_removed.begin(), _removed.end());
+    // Keeps the order of the rest.
+    std::erase_if(_collectibles, [this](const Collectible& c) {
+        return std::binary_search(_removed.begin(), _removed.end(), c.transform.identity());
+    });
+    _removed.clear();
 }
 
 void CollectibleRotationManager::Reorder() {
@@ -50,6 +60,7 @@ void CollectibleRotationManager::Update() {
     engine::Transform* camera = _cameraTransform.get();
     if (!camera)
         return;
+    DropRemoved();
     if (_reorder)
         Reorder();
     const engine::Vector3 cameraPosition = camera->position();

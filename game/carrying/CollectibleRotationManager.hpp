@@ -39,9 +39,12 @@ private:
     };
     // Drops the pickups that went with their level and puts the rest in order along the track.
     void Reorder();
+    // Takes the models removed since the last look off the list.
+    void DropRemoved();
 
     std::vector<Collectible> _collectibles;  // by z, unless _reorder is set
     bool _reorder = false;
+    std::vector<const void*> _removed;  // taken off at the next look at the list
 };
 
 }  // namespace Quorvel

@@ -234,6 +234,37 @@ TEST_F(AxeCollectorTest, EachPickupSpinsOnTheFramesTheCameraIsNearIt) {
     }
 }
 
+// Pickups collected and removed with their level in the same frame all stop, in whatever order
+// they go; the others keep spinning.
+TEST_F(AxeCollectorTest, PickupsTakenOffInOneFrameStopAndTheRestSpin) {
+    Carrying& k = BuildCarrying();
+    FieldAuthoring::Author(*k.spinner, R"({"_rotationSpeed": [0, 90, 0]})", {});
+    Step();
+    scene_.camera->SetEnabled(false);
+    const engine::Vector3 camera = scene_.camera->transform()->position();
+    std::vector<engine::Transform*> models;
+    for (int i = 0; i < 6; ++i)
+        models.push_back(Model(
+            Pickup(camera + engine::Vector3{0.0f, -0.8f, 2.0f + 2.0f * static_cast<float>(i)})));
+    Step();
+    // Out of track order: the fifth and the second collected, the fourth gone with its level.
+    k.axes->CollectAxe(models[4]->parent());
+    k.axes->CollectAxe(models[1]->parent());
+    engine::Destroy(models[3]->parent()->gameObject());
+    models[3] = nullptr;
+    StepSeconds(0.6f);  // the collected ones are in the bag by now
+    std::vector<engine::Quaternion> before;
+    for (engine::Transform* m : models)
+        before.push_back(m ? m->localRotation() : engine::Quaternion{});
+    StepSeconds(0.5f);
+    for (size_t i = 0; i < models.size(); ++i) {
+        if (!models[i])
+            continue;
+        const bool spun = engine::Quaternion::Angle(models[i]->localRotation(), before[i]) > 0.5f;
+        EXPECT_EQ(spun, i != 1 && i != 4) << "pickup " << i;
+    }
+}
+
 TEST_F(AxeCollectorTest, ResetEmptiesTheColumnAndLeavesTheHandAxe) {
     Carrying& k = BuildCarrying();
     Step();
