@@ -183,6 +183,10 @@ std::string SetAutoplayInput(engine::Engine& engine, const AutoplayStyle& style)
     return "";
 }
 
+std::string WindowTitle() {
+    return Quorvel::kGameTitle;
+}
+
 int MaxStartLevel() {
     return Quorvel::LevelManager::MaxSavedLevelIndex;
 }

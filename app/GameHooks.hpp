@@ -46,6 +46,9 @@ struct AutoplayStyle {
 // The same with the game's autoplayer steering, which looks ahead at the level for a good line.
 std::string SetAutoplayInput(engine::Engine& engine, const AutoplayStyle& style = {});
 
+// The window's caption: the game's name.
+std::string WindowTitle();
+
 // The highest level index the game can start from (what --level accepts).
 int MaxStartLevel();
 

@@ -257,7 +257,9 @@ int RunCommand(const HostOptions& options) {
     if (!options.headless) {
         std::string error;
         window = MakeWindow(error);
-        if (!window || !window->Open(engine, engine::WindowOptions{}, error)) {
+        engine::WindowOptions windowOptions;
+        windowOptions.title = WindowTitle();
+        if (!window || !window->Open(engine, windowOptions, error)) {
             std::cerr << "bridgewood: cannot open the window: " << error << "\n" << kNoDisplayHint;
             return 1;
         }

@@ -28,6 +28,7 @@
 #include "game/player/PlayerMovement.hpp"
 #include "game/player/PointerHelper.hpp"
 #include "game/player/RandomInputController.hpp"
+#include "game/presentation/HudSprites.hpp"
 #include "game/presentation/LevelProgressController.hpp"
 #include "game/presentation/TextFlierManager.hpp"
 #include "game/presentation/TweenManualUpdater.hpp"
@@ -42,6 +43,7 @@ void RegisterGameTypes() {
     engine::RegisterUiTypes();
     engine::RegisterFxTypes();
     engine::RegisterAnimTypes();
+    RegisterHudSprites();
 
     engine::Registry& r = engine::Registry::Instance();
     // The scene-wide managers, the player root and the camera are looked up by every part of the

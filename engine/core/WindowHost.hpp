@@ -11,7 +11,7 @@ class Engine;
 struct WindowOptions {
     int width = 540;
     int height = 960;
-    std::string title = "Bridgewood";
+    std::string title;  // the window's caption; the game names it
     bool devViewAvailable = true;
 };
 

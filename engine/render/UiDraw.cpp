@@ -3,6 +3,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/render/GpuRenderer.hpp"
+#include "engine/ui/Sprite.hpp"
 #include "engine/ui/UISystem.hpp"
 
 namespace engine::render {
@@ -12,11 +13,8 @@ ScreenRect R(float x, float y, float w, float h) {
     return {x, y, w, h};
 }
 
-Color Shade(const Color& c, float k) {
-    return {c.r * k, c.g * k, c.b * k, c.a};
-}
-
-// The built-in pictures, drawn from rounded shapes so they stay sharp at any size.
+// "" and "white" are plain rects, "rounded" and "circle" the engine's own shapes; any other name
+// is a picture the game registered, drawn piece by piece, and an unknown one a plain rect.
 void DrawSprite(GpuRenderer& r, std::string_view name, const ui::Rect& rc, const Color& tint) {
     const float s = std::min(rc.width, rc.height);
     const float cx = rc.x + rc.width * 0.5f, cy = rc.y + rc.height * 0.5f;
@@ -24,40 +22,14 @@ void DrawSprite(GpuRenderer& r, std::string_view name, const ui::Rect& rc, const
         r.DrawRect(R(rc.x, rc.y, rc.width, rc.height), tint, s * 0.22f);
     } else if (name == "circle") {
         r.DrawRect(R(cx - s * 0.5f, cy - s * 0.5f, s, s), tint, s * 0.5f);
-    } else if (name == "wood") {
-        // A log lying down: bark body and the light cut end.
-        const Color bark = tint * Color(0.62f, 0.40f, 0.22f, 1.0f);
-        const Color cut = tint * Color(0.93f, 0.78f, 0.52f, 1.0f);
-        r.DrawRect(R(cx - s * 0.45f, cy - s * 0.22f, s * 0.8f, s * 0.44f), bark, s * 0.2f);
-        r.DrawRect(R(cx + s * 0.05f, cy - s * 0.22f, s * 0.44f, s * 0.44f), cut, s * 0.22f);
-        r.DrawRect(R(cx + s * 0.19f, cy - s * 0.08f, s * 0.16f, s * 0.16f), Shade(cut, 0.8f),
-                   s * 0.08f);
-    } else if (name == "axe") {
-        const Color handle = tint * Color(0.60f, 0.40f, 0.24f, 1.0f);
-        const Color blade = tint * Color(0.78f, 0.82f, 0.86f, 1.0f);
-        r.DrawRect(R(cx - s * 0.06f, cy - s * 0.45f, s * 0.12f, s * 0.9f), handle, s * 0.06f);
-        r.DrawRect(R(cx - s * 0.42f, cy + s * 0.08f, s * 0.42f, s * 0.34f), blade, s * 0.1f);
-    } else if (name == "vibration_on" || name == "vibration_off") {
-        const Color body = tint;
-        r.DrawRect(R(cx - s * 0.2f, cy - s * 0.34f, s * 0.4f, s * 0.68f), body, s * 0.08f);
-        r.DrawRect(R(cx - s * 0.14f, cy - s * 0.24f, s * 0.28f, s * 0.5f),
-                   Color(0.2f, 0.25f, 0.3f, tint.a), s * 0.03f);
-        if (name == "vibration_on") {
-            for (float side : {-1.0f, 1.0f}) {
-                r.DrawRect(
-                    R(cx + side * s * 0.3f - s * 0.03f, cy - s * 0.16f, s * 0.06f, s * 0.32f), body,
-                    s * 0.03f);
-                r.DrawRect(R(cx + side * s * 0.41f - s * 0.03f, cy - s * 0.1f, s * 0.06f, s * 0.2f),
-                           body, s * 0.03f);
-            }
-        } else {
-            // Struck through.
-            for (int i = 0; i < 8; ++i) {
-                const float t = static_cast<float>(i) / 7.0f - 0.5f;
-                r.DrawRect(R(cx + t * s * 0.8f - s * 0.05f, cy + t * s * 0.8f - s * 0.05f, s * 0.1f,
-                             s * 0.1f),
-                           Color(0.85f, 0.2f, 0.2f, tint.a), s * 0.05f);
-            }
+    } else if (const std::vector<ui::SpritePiece>* pieces =
+                   name.empty() || name == "white" ? nullptr : ui::FindSprite(name)) {
+        for (const ui::SpritePiece& p : *pieces) {
+            const Color color = p.paint == ui::SpritePiece::Paint::Tinted
+                                    ? tint * p.color
+                                    : Color(p.color.r, p.color.g, p.color.b, p.color.a * tint.a);
+            r.DrawRect(R(cx + p.x * s, cy + p.y * s, p.width * s, p.height * s), color,
+                       p.cornerRadius * s);
         }
     } else {
         r.DrawRect(R(rc.x, rc.y, rc.width, rc.height), tint);

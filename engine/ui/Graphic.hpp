@@ -66,9 +66,9 @@ private:
     bool raycastTarget_;
 };
 
-// A coloured rectangle or a named built-in picture. The sprite name is for the renderer to map:
-// "" or "white" is a plain rect; others ("rounded", "circle", "wood", "axe", "vibration_on",
-// "vibration_off"...) are the renderer's built-in shapes, tinted by the colour.
+// A coloured rectangle or a named picture, tinted by the colour: "" or "white" is a plain rect,
+// "rounded" and "circle" the engine's own shapes, and any other name a picture registered with
+// ui::RegisterSprite (engine/ui/Sprite.hpp); an unknown name draws a plain rect.
 // A panel is an Image with children.
 class Image final : public Graphic {
 public:

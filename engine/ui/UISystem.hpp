@@ -34,9 +34,9 @@ enum class VerticalAlign : uint8_t { Top, Middle, Bottom };
 // - color: the graphic's colour times its widget tint (pressed, disabled), its alpha times every
 //   canvas group above it. Commands whose alpha comes out 0 are left out.
 // - kind Rect: a solid rectangle (an Image whose sprite is "" or "white").
-//   kind Image: the built-in picture named by `sprite` ("rounded", "circle", "wood", "axe",
-//   "vibration_on", "vibration_off"...), stretched over rect and tinted by color; the renderer
-//   picks what each name looks like and draws an unknown name as a plain rect.
+//   kind Image: the picture named by `sprite` ("rounded", "circle" or one registered with
+//   ui::RegisterSprite), stretched over rect and tinted by color; the renderer draws an unknown
+//   name as a plain rect.
 //   kind Text: `text` laid out inside rect with alignH / alignV, at fontSize pixels (the label's
 //   size in canvas units times the canvas scale and the Transform scales), bold if set, with an
 //   outline of outlineWidth x fontSize pixels in outlineColor when outlineWidth > 0. Text is not

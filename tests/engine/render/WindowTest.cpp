@@ -16,6 +16,7 @@
 #include "engine/render/Capture.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/render/SdlWindowHost.hpp"
+#include "engine/ui/Sprite.hpp"
 #include "engine/ui/UISystem.hpp"
 #include "tests/support/EngineFixture.hpp"
 
@@ -387,6 +388,50 @@ TEST_F(WindowTest, ResizingKeepsTheUiAnchored) {
     PushMouse(SDL_MOUSEBUTTONUP, r.x + 12, r.center().y);
     Frame();
     EXPECT_EQ(clicks_, 1);
+}
+
+// An image naming a registered picture draws its pieces where they say, the tinted ones in the
+// image's colour times their own and the fixed ones in their own; an unknown name is a plain rect.
+TEST_F(WindowTest, AnImageDrawsTheRegisteredPictureItNamesPieceByPiece) {
+    using Paint = ui::SpritePiece::Paint;
+    ui::RegisterSprite("test-halves",
+                       {{-0.5f, -0.5f, 0.5f, 1.0f, 0.01f, {0.0f, 1.0f, 0.0f, 1.0f}, Paint::Tinted},
+                        {0.0f, -0.5f, 0.5f, 1.0f, 0.01f, {0.0f, 0.0f, 1.0f, 1.0f}, Paint::Fixed}});
+    GameObject* canvas = Make("Icons");
+    canvas->AddComponent<ui::RectTransform>();
+    canvas->AddComponent<ui::Canvas>();
+    const auto icon = [&](const char* sprite, float anchorX) {
+        GameObject* go = Make(sprite, canvas->transform());
+        auto* rect = go->AddComponent<ui::RectTransform>();
+        rect->SetAnchorMin({anchorX, 1.0f});
+        rect->SetAnchorMax({anchorX, 1.0f});
+        rect->SetPivot({anchorX, 1.0f});
+        rect->SetSizeDelta({240, 240});
+        ui::Image* image = go->AddComponent<ui::Image>();
+        image->SetSprite(sprite);
+        image->SetColor({1.0f, 0.5f, 0.5f, 1.0f});
+        return rect;
+    };
+    ui::RectTransform* halves = icon("test-halves", 0.0f);
+    ui::RectTransform* unknown = icon("test-no-such-picture", 1.0f);
+    Frame();
+
+    const ui::Rect h = halves->ScreenRect();
+    const Rgb left = At(h.x + h.width * 0.25f, h.center().y);
+    const Rgb right = At(h.x + h.width * 0.75f, h.center().y);
+    EXPECT_NEAR(left.r, 0, 8) << left;
+    EXPECT_NEAR(left.g, 128, 8) << left;
+    EXPECT_NEAR(left.b, 0, 8) << left;
+    EXPECT_NEAR(right.r, 0, 8) << right;
+    EXPECT_NEAR(right.g, 0, 8) << right;
+    EXPECT_NEAR(right.b, 255, 8) << right;
+
+    const ui::Rect u = unknown->ScreenRect();
+    for (const Rgb& c : {At(u.x + 3, u.y + 3), At(u.center().x, u.center().y)}) {
+        EXPECT_NEAR(c.r, 255, 8) << c;
+        EXPECT_NEAR(c.g, 128, 8) << c;
+        EXPECT_NEAR(c.b, 128, 8) << c;
+    }
 }
 
 }  // namespace
