@@ -30,7 +30,7 @@ void CheckKeepsAndReleases(const char* what) {
         copy();
         EXPECT_EQ(calls.use_count(), 3) << "the copy holds its own capture";
         TweenCallback moved(std::move(a));
-        EXPECT_FALSE(a);
+        EXPECT_FALSE(a);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
         moved();
         TweenCallback assigned;
         assigned = copy;
@@ -74,7 +74,8 @@ TEST(TweenCallbackTest, AMutableCaptureKeepsItsStateBetweenCalls) {
     TweenCallback c([&seen, n = 0]() mutable { seen = ++n; });
     c();
     c();
-    TweenCallback later(c);  // copies the state as it stands
+    // The copy takes the state as it stands.
+    TweenCallback later(c);  // NOLINT(performance-unnecessary-copy-initialization)
     later();
     EXPECT_EQ(seen, 3);
     c();
