@@ -156,7 +156,9 @@ int main() {
     gPage = new Page;  // lives as long as the page
     Page& page = *gPage;
     std::string error;
-    if (!page.window.Open(page.engine, engine::WindowOptions{}, error)) {
+    engine::WindowOptions windowOptions;
+    windowOptions.title = app::WindowTitle();
+    if (!page.window.Open(page.engine, windowOptions, error)) {
         bw_page_state("failed", ("The game cannot draw in this browser: " + error).c_str());
         return 1;
     }
