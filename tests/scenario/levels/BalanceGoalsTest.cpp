@@ -32,6 +32,14 @@ bool IsResult(const std::string& cell) {
         cell, std::regex(R"(completed x\d+|failed \((hand|track water|bonus water)\))"));
 }
 
+// The gate of a "completed xG" cell, or -1 for a failed run.
+int Gate(const std::string& cell) {
+    std::smatch m;
+    if (!std::regex_match(cell, m, std::regex(R"(completed x(\d+))")))
+        return -1;
+    return std::stoi(m[1].str());
+}
+
 std::string Trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     const size_t b = s.find_last_not_of(' ');
@@ -120,9 +128,10 @@ protected:
 };
 
 // The shipped levels ask for what the game is about, read from the figures of the balance report:
-// every way to lose happens to the people who play them, and each level takes 30 to 60 seconds
-// with the bonus at most a quarter of it.
-TEST_F(BalanceGoalsTest, PeopleLoseInEveryWayAndEachLevelKeepsItsPace) {
+// every level needs wood, so the line that chops nothing sinks; from level 3 on the line that chops
+// well ends higher than the one that keeps its axes; every way to lose happens to the people who
+// play them; and each level takes 30 to 60 seconds with the bonus at most a quarter of it.
+TEST_F(BalanceGoalsTest, LevelsNeedWoodPayForChoppingLoseInEveryWayAndKeepTheirPace) {
     ASSERT_FALSE(content_.empty()) << "BRIDGEWOOD_CONTENT names the shipped content folder";
     ReadReport();
     if (HasFatalFailure())
@@ -132,6 +141,13 @@ TEST_F(BalanceGoalsTest, PeopleLoseInEveryWayAndEachLevelKeepsItsPace) {
         const Row& r = rows_[i];
         const std::string level = "level " + r.level + ": ";
         EXPECT_EQ(r.autoplayer.rfind("completed", 0), 0u) << level << "the autoplayer wins";
+        EXPECT_EQ(Gate(r.noChop), -1)
+            << level << "wood is needed: the line that chops no tree completes";
+        if (i >= 2) {
+            EXPECT_GT(Gate(r.autoplayer), Gate(r.hoard))
+                << level << "chopping pays: the autoplayer reaches " << r.autoplayer
+                << ", the hoard line " << r.hoard;
+        }
         EXPECT_GE(r.seconds, 30.0) << level << "pace: at least 30 s from load to result";
         EXPECT_LE(r.seconds, 60.0) << level << "pace: at most 60 s from load to result";
         EXPECT_LE(r.bonusSeconds, 0.25 * r.seconds)
