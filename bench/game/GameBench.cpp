@@ -206,6 +206,7 @@ Run Play(const fs::path& content, int levelIndex) {
     app::StartAtLevel(levelIndex);
 
     engine::Engine engine;
+    engine.SetFrameTimingsEnabled(true);  // the phases are printed
     const double loadStart = CpuMicros();
     {
         engine::ContentLoader loader(engine);

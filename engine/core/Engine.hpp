@@ -47,8 +47,9 @@ public:
 
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
-    // How long each phase of the last frame took.
+    // How long each phase of the last frame took, while timing is on (all zero otherwise).
     const FrameTimings& frameTimings() const { return frameTimings_; }
+    void SetFrameTimingsEnabled(bool on) { frameTimings_.enabled = on; }
     ProjectSettings& settings() { return settings_; }
     const ProjectSettings& settings() const { return settings_; }
 

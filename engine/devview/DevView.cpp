@@ -38,6 +38,7 @@ bool DevView::Init(SDL_Window* window, SDL_GLContext context, Engine& engine,
         return false;
     }
     engine_ = &engine;
+    engine_->SetFrameTimingsEnabled(visible_);
     renderSystem_ = &renderSystem;
     renderSystem.drawWorldExtras = [this](render::GpuRenderer& r) { CollectGizmos(r); };
     ready_ = true;
@@ -80,6 +81,9 @@ bool DevView::ProcessEvent(const SDL_Event& e) {
 
 void DevView::Toggle() {
     visible_ = !visible_;
+    // The frame's phases are timed only while the view is there to show them.
+    if (engine_)
+        engine_->SetFrameTimingsEnabled(visible_);
     if (!visible_) {
         Gizmos::BeginCollecting();
         Gizmos::EndCollecting();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "EngineFixture.hpp"
@@ -284,4 +286,34 @@ TEST_F(FrameTest, ASystemRemovedDuringAPhaseIsNotCalledAgainAndTheOthersAllAre) 
                               "second animation", "second render"};
     EXPECT_EQ(g_log, expected);
     EXPECT_EQ(engine().GetSystem<HookLog>(), nullptr);
+}
+
+namespace {
+// Spends a known time in the render phase: a timed frame must show at least that much there.
+struct SlowRender : EngineSystem {
+    void OnRender() override { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+};
+}  // namespace
+
+TEST_F(FrameTest, PhaseTimingsAreTakenOnlyWhileAsked) {
+    engine().AddSystem<SlowRender>();
+    const FrameTimings& t = engine().frameTimings();
+    auto allZero = [&t] {
+        for (double us : t.microseconds)
+            if (us != 0.0)
+                return false;
+        return t.total == 0.0;
+    };
+    Step(1, 0.02f);
+    EXPECT_TRUE(allZero()) << "not asked for, the frame reads no clock";
+
+    engine().SetFrameTimingsEnabled(true);
+    Step(1, 0.02f);
+    EXPECT_GE(t.microseconds[FrameTimings::Render], 2000.0);
+    EXPECT_GE(t.total, t.microseconds[FrameTimings::Render]);
+
+    // Turned off again, the last timed frame's figures do not linger as if they were current.
+    engine().SetFrameTimingsEnabled(false);
+    Step(1, 0.02f);
+    EXPECT_TRUE(allZero());
 }
