@@ -25,6 +25,10 @@ void CollectibleRotationManager::AddCollectible(engine::Transform* newCollectibl
     // A model taken off and given back before the next frame spins again.
     DropRemoved();
     _collectibles.push_back({0.0f, engine::Ref<engine::Transform>(newCollectible)});
+    // Room for every model to be taken off in one frame, made while the level loads, so that
+    // collecting a pickup in play allocates nothing.
+    if (_removed.capacity() < _collectibles.capacity())
+        _removed.reserve(_collectibles.capacity());
     _reorder = true;
 }
 
