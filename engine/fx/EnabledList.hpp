@@ -14,11 +14,16 @@ struct ListSlot {
 
 // The items of a kind that are enabled, in the order they were enabled. Taking one out leaves a
 // hole that the next read closes, so that a level torn down (thousands out at once) costs a
-// pass over the list instead of a search and a shift for each.
+// pass over the list instead of a search and a shift for each. Nobody may read the list (a
+// headless run draws nothing), so adding closes the holes too once they are half of it: an item
+// switched on and off every frame keeps the list at twice what is enabled, not growing for ever.
+// Adding may thus move items down; a loop by index over items() must not add.
 template <class T>
 class EnabledList {
 public:
     void Add(T* item, ListSlot& slot) {
+        if (holes_ > 0 && holes_ * 2 >= items_.size())
+            Close();
         slot.at = static_cast<uint32_t>(items_.size());
         items_.push_back(item);
         slots_.push_back(&slot);
@@ -37,6 +42,8 @@ public:
             Close();
         return items_;
     }
+    // The room in use, holes included: what the list holds on to until it is next read.
+    size_t slotsHeld() const { return items_.size(); }
 
 private:
     void Close() const {

@@ -39,6 +39,11 @@ public:
     // MeshRenderer, SkinnedMeshRenderer and TrailRenderer alike; dynamic_cast to tell them apart.
     const std::vector<Renderer*>& renderers() const { return renderers_.items(); }
     const std::vector<TextMesh*>& texts() const { return texts_.items(); }
+    // The room the four lists hold, holes included, without closing them as a read does.
+    size_t slotsHeld() const {
+        return particles_.slotsHeld() + trails_.slotsHeld() + renderers_.slotsHeld() +
+               texts_.slotsHeld();
+    }
 
 private:
     EnabledList<ParticleSystem> particles_;

@@ -192,6 +192,40 @@ TEST_F(FxRendererTest, TheRendererListKeepsTheOrderOfEnablingThroughRemovals) {
     EXPECT_EQ(list(), (std::vector<Renderer*>{r[3], r[1], r[2], r[4]}));
 }
 
+// A headless run never reads the lists: switching renderers on and off frame after frame (as every
+// swing of the axe does) must not grow them, and what they hold keeps the order of enabling.
+TEST_F(FxRendererTest, ListsNobodyReadsStayNearWhatIsEnabled) {
+    std::vector<GameObject*> kept;
+    for (int i = 0; i < 4; ++i) {
+        GameObject* o = Make("Kept" + std::to_string(i));
+        o->AddComponent<MeshRenderer>();
+        kept.push_back(o);
+    }
+    GameObject* axe = Make("Axe");
+    auto* mesh = axe->AddComponent<MeshRenderer>();
+    auto* trail = axe->AddComponent<TrailRenderer>();
+    auto* label = axe->AddComponent<TextMesh>();
+    auto& fx = engine().GetOrAddSystem<FxSystem>();
+    const size_t enabled = fx.slotsHeld();
+    for (int frame = 0; frame < 2000; ++frame) {
+        mesh->SetEnabled(false);
+        label->SetEnabled(false);
+        mesh->SetEnabled(true);
+        label->SetEnabled(true);
+        axe->SetActive(frame % 2 == 0);
+        Step();
+    }
+    EXPECT_LE(fx.slotsHeld(), 2 * enabled + 2);
+    axe->SetActive(true);
+    kept[1]->SetActive(false);
+    kept[2]->SetActive(false);
+    kept[1]->SetActive(true);
+    const std::vector<Renderer*> expected{kept[0]->GetComponent<MeshRenderer>(),
+                                          kept[3]->GetComponent<MeshRenderer>(), mesh, trail,
+                                          kept[1]->GetComponent<MeshRenderer>()};
+    EXPECT_EQ(std::vector<Renderer*>(fx.renderers().begin(), fx.renderers().end()), expected);
+}
+
 TEST_F(FxRendererTest, LabelAlphaIsTheColoursAlpha) {
     auto* text = Make()->AddComponent<TextMesh>();
     text->SetColor(Color(0.2f, 0.4f, 0.6f, 1));
