@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 #include "engine/content/JsonText.hpp"
 #include "engine/platform/AtomicFile.hpp"
@@ -205,7 +206,48 @@ void FilePreferences::MoveAside(const std::string& reason) {
                       "); kept it as " + Quoted(aside) + " and starting with empty preferences");
 }
 
+std::optional<PreferenceValue> FilePreferences::Lookup(const std::string& key) const {
+    const auto it = memory_.Entries().find(key);
+    if (it == memory_.Entries().end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void FilePreferences::SaveChange(const std::string& key,
+                                 const std::optional<PreferenceValue>& previous) {
+    std::string text = SerializePreferences(memory_.Entries());
+    if (text.size() > kMaxPreferencesFileBytes) {
+        // The reader would set such a file aside, losing every key at the next start: the change
+        // is undone and the file on the disk stays as it was.
+        if (previous) {
+            std::visit(
+                [&](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, int>) {
+                        memory_.SetInt(key, v);
+                    } else if constexpr (std::is_same_v<V, double>) {
+                        memory_.SetFloat(key, v);
+                    } else {
+                        memory_.SetString(key, v);
+                    }
+                },
+                *previous);
+        } else {
+            memory_.DeleteKey(key);
+        }
+        Debug::LogError("Cannot save preference '" + key + "' in " + Quoted(path_) + ": " +
+                        TooLarge(text.size()) + "; the change is refused and the file kept");
+        return;
+    }
+    Save(text);
+}
+
 void FilePreferences::Save() {
+    Save(SerializePreferences(memory_.Entries()));
+}
+
+void FilePreferences::Save(const std::string& text) {
     if (!writable_) {
         return;
     }
@@ -222,7 +264,7 @@ void FilePreferences::Save() {
         Debug::LogWarning("Preferences: cannot lock the folder of " + Quoted(path_) + " (" +
                           lock.error() + "); writing without the lock");
     }
-    saved_ = WriteFileAtomically(path_, SerializePreferences(memory_.Entries()), &error);
+    saved_ = WriteFileAtomically(path_, text, &error);
     if (!saved_) {
         Debug::LogError("Cannot save the preferences file " + Quoted(path_) + ": " + error +
                         "; the change is kept in memory");
@@ -238,8 +280,9 @@ void FilePreferences::SetInt(const std::string& key, int value) {
     if (saved_ && it != memory_.Entries().end() && it->second == PreferenceValue(value)) {
         return;
     }
+    const std::optional<PreferenceValue> previous = Lookup(key);
     memory_.SetInt(key, value);
-    Save();
+    SaveChange(key, previous);
 }
 
 double FilePreferences::GetFloat(const std::string& key, double defaultValue) {
@@ -251,9 +294,10 @@ void FilePreferences::SetFloat(const std::string& key, double value) {
     if (saved_ && it != memory_.Entries().end() && it->second == PreferenceValue(value)) {
         return;
     }
+    const std::optional<PreferenceValue> previous = Lookup(key);
     memory_.SetFloat(key, value);
     if (std::isfinite(value)) {  // the store refuses the others, with a warning
-        Save();
+        SaveChange(key, previous);
     }
 }
 
@@ -267,8 +311,9 @@ void FilePreferences::SetString(const std::string& key, const std::string& value
     if (saved_ && it != memory_.Entries().end() && it->second == PreferenceValue(stored)) {
         return;
     }
+    const std::optional<PreferenceValue> previous = Lookup(key);
     memory_.SetString(key, stored);
-    Save();
+    SaveChange(key, previous);
 }
 
 bool FilePreferences::HasKey(const std::string& key) {

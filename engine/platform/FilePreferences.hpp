@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ namespace engine {
 // kMaxPreferencesFileBytes is moved aside to `<name>.corrupt` (or `<name>.2.corrupt` and so on,
 // never replacing an earlier one), a warning names it and the reason, and the store starts empty.
 //
-// When a write fails the error is logged and the value is kept in memory; the next change writes
-// everything again. When the file cannot be moved aside it is never written, so nothing is lost.
+// A change that would make the file larger than the reader takes is refused: logged, undone in
+// memory, and the file left as it was. When a write fails the error is logged and the value is
+// kept in memory; the next change writes everything again. When the file cannot be moved aside it
+// is never written, so nothing is lost.
 class FilePreferences : public PreferencesStore {
 public:
     explicit FilePreferences(std::filesystem::path path);
@@ -44,7 +47,12 @@ private:
     void Load();
     void RemoveStaleTemps();
     void MoveAside(const std::string& reason);
+    std::optional<PreferenceValue> Lookup(const std::string& key) const;
+    // Saves the store after `key` changed from `previous` (nullopt: it was not there), unless the
+    // file would be larger than the reader takes: then the change is undone, with an error.
+    void SaveChange(const std::string& key, const std::optional<PreferenceValue>& previous);
     void Save();
+    void Save(const std::string& text);
 
     std::filesystem::path path_;
     MemoryPreferences memory_;

@@ -348,6 +348,33 @@ TEST_F(FilePreferencesTest, AFileOverTheSizeLimitIsSetAsideUnread) {
     EXPECT_FALSE(engine::ParsePreferences(big).ok);
 }
 
+// Saving what the reader sets aside would lose every key at the next start: the writer refuses
+// it, new key or changed one, keeps the file and goes on saving what fits.
+TEST_F(FilePreferencesTest, AChangeTooLargeForTheReaderIsRefusedAndTheFileKept) {
+    const std::string huge(2 * engine::kMaxPreferencesFileBytes, 'x');
+    FilePreferences prefs(file);
+    prefs.SetInt("CurrentLevel", 7);
+    prefs.SetString("Name", "short");
+    const std::string before = ReadFile(file);
+
+    prefs.SetString("Name", huge);
+    prefs.SetString("Padding", huge);
+
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(prefs.GetString("Name"), "short");
+    EXPECT_FALSE(prefs.HasKey("Padding"));
+    const auto errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("'Name'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("'Padding'"), std::string::npos) << errors[1];
+
+    prefs.SetInt("CurrentLevel", 8);
+    FilePreferences reopened(file);
+    EXPECT_EQ(reopened.GetInt("CurrentLevel"), 8);
+    EXPECT_EQ(reopened.GetString("Name"), "short");
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.corrupt"));
+}
+
 TEST_F(FilePreferencesTest, AnEarlierCorruptCopyIsNeverOverwritten) {
     WriteFile(file, "first broken");
     { FilePreferences prefs(file); }
