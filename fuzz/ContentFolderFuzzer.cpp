@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderCopy.hpp"
 #include "FuzzSupport.hpp"
 #include "engine/content/ContentLoader.hpp"
 #include "engine/core/Input.hpp"
@@ -124,9 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path& scratch = Scratch();
     const fs::path content = scratch / "content";
     std::error_code ec;
-    fs::remove_all(content, ec);
-    fs::copy(fuzz::ShippedContent(), content, fs::copy_options::recursive, ec);
-    if (ec)
+    if (!fuzz::RemoveFolder(content, ec) || !fuzz::CopyFolder(fuzz::ShippedContent(), content, ec))
         std::abort();
     const std::string input(reinterpret_cast<const char*>(data), size);
     for (const Section& s : Split(input)) {
