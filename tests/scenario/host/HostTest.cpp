@@ -264,4 +264,52 @@ TEST_F(HostTest, HeadlessOutputIsOneKnownLinePerEvent) {
     EXPECT_THAT(r.out, HasSubstr(" level 1 loaded ")) << "--level starts from that level";
 }
 
+// Limits of the machine end in a report, not in a signal: past `ulimit -f` every save fails and
+// is logged while the run goes on; out of memory is one line and exit 1. Run through pipes, for
+// files written by the shell would meet the same size limit.
+TEST_F(HostTest, AFileSizeLimitOrRunningOutOfMemoryEndsInAReportNotASignal) {
+    auto limited = [&](const std::string& limit, const std::string& args) {
+        const std::string command = "( (" + limit + "; '" + std::string(BRIDGEWOOD_EXE) + "' " +
+                                    args + "; echo \"exit $?\") 2>&1 ) | cat";
+        std::string all;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+                all.append(buffer, n);
+            pclose(p);
+        }
+        return all;
+    };
+    const std::string saved =
+        limited("ulimit -f 0", "--headless --frames 5 --data-dir " + Quote(tmp_.path() / "full"));
+    EXPECT_THAT(saved, HasSubstr("summary frames=5"));
+    EXPECT_THAT(saved, HasSubstr("Cannot save the preferences file"));
+    EXPECT_THAT(saved, HasSubstr("exit 0"));
+
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    // A content file within the size limit whose parse takes far more than the memory allowed.
+    const fs::path copy = tmp_.path() / "content";
+    fs::copy(content_, copy, fs::copy_options::recursive);
+    {
+        std::ofstream big(copy / "data" / "Big.json", std::ios::binary);
+        big << '[';
+        for (int i = 0; i < 7'000'000; ++i)
+            big << "0,";
+        big << "0]";
+    }
+    const std::string limit = "ulimit -v 200000";
+    EXPECT_THAT(limited(limit, "--validate --content " + Quote(content_)),
+                HasSubstr("content is valid"));
+    const std::string starved = limited(limit, "--validate --content " + Quote(copy));
+    EXPECT_THAT(starved, HasSubstr("bridgewood: out of memory\nexit 1"));
+    EXPECT_THAT(starved, Not(HasSubstr("terminate")));
+}
+
 }  // namespace
