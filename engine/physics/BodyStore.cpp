@@ -93,6 +93,7 @@ BodyRecord* WorldImpl::AddBody(Rigidbody* rb) {
     b.body = std::make_unique<btRigidBody>(info);
     b.body->setUserPointer(&b);
     b.body->setUserIndex(kBodyObject);
+    b.body->setUserIndex3(-1);  // no pairs yet
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     Transform* t = rb->transform();

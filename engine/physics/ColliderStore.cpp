@@ -164,6 +164,7 @@ void WorldImpl::MakeOwnObject(ColliderRecord& c) {
     obj->setCollisionShape(c.shape.get());
     obj->setUserPointer(&c);
     obj->setUserIndex(kColliderObject);
+    obj->setUserIndex3(-1);  // no pairs yet
     int flags =
         c.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     if (c.collider->isTrigger())

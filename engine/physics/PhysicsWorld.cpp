@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 
 #include <algorithm>
+#include <climits>
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/GameObject.hpp"
@@ -161,6 +162,12 @@ size_t PhysicsWorld::colliderCount() const {
 }
 size_t PhysicsWorld::pairCount() const {
     return impl_->pairs.size();
+}
+void PhysicsWorld::SetMaxPairs(size_t maxPairs) {
+    impl_->pairCache.SetMaxPairs(static_cast<int>(std::min<size_t>(maxPairs, INT_MAX)));
+}
+size_t PhysicsWorld::maxPairs() const {
+    return static_cast<size_t>(impl_->pairCache.maxPairs());
 }
 size_t PhysicsWorld::eventCount() const {
     return impl_->events.size();

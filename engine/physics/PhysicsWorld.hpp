@@ -44,6 +44,11 @@ public:
     size_t colliderCount() const;
     size_t pairCount() const;
     size_t eventCount() const;  // the events the last step had to send
+    // The most pairs of colliders that may touch at once; past it new pairs are not made and a
+    // warning says so once, so that content piling thousands of objects together cannot take all
+    // memory (65,536 unless set).
+    void SetMaxPairs(size_t maxPairs);
+    size_t maxPairs() const;
 
     // Called by the components.
     void AddBody(Rigidbody* body);

@@ -1,21 +1,25 @@
 #include "engine/physics/bullet/PairCache.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "engine/core/Log.hpp"
 
 namespace engine::physics_detail {
 
 PairCache::PairCache() {
-    // Proxies are numbered as they are made, so a world that adds and removes in play needs
-    // more list heads than it has proxies.
-    firstLinks_.reserve(4096);
     places_.reserve(64);  // a body taken out lists its pairs here
 }
 
-int& PairCache::FirstLink(const btBroadphaseProxy* proxy) {
-    const auto id = static_cast<size_t>(std::max(proxy->m_uniqueId, 0));
-    if (id >= firstLinks_.size())
-        firstLinks_.resize(std::max(id + 1, firstLinks_.size() * 2), -1);
-    return firstLinks_[id];
+// On the proxy's collision object, in Bullet's third user index (-1, none, from the start): a
+// table by Bullet's proxy ids would grow with every proxy ever made, for an id is never used
+// again, and a long run makes millions.
+int PairCache::FirstLink(const btBroadphaseProxy* proxy) {
+    return static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3();
+}
+
+void PairCache::SetFirstLink(btBroadphaseProxy* proxy, int link) {
+    static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(link);
 }
 
 void PairCache::AddLink(btBroadphaseProxy* proxy, btBroadphaseProxy* other) {
@@ -26,19 +30,24 @@ void PairCache::AddLink(btBroadphaseProxy* proxy, btBroadphaseProxy* other) {
         k = static_cast<int>(links_.size());
         links_.push_back({});
     }
-    int& head = FirstLink(proxy);
-    links_[static_cast<size_t>(k)] = {other, head};
-    head = k;
+    links_[static_cast<size_t>(k)] = {other, FirstLink(proxy)};
+    SetFirstLink(proxy, k);
 }
 
 void PairCache::RemoveLink(btBroadphaseProxy* proxy, btBroadphaseProxy* other) {
-    int* at = &FirstLink(proxy);
-    while (*at >= 0 && links_[static_cast<size_t>(*at)].other != other)
-        at = &links_[static_cast<size_t>(*at)].next;
-    if (*at < 0)
+    int before = -1;
+    int k = FirstLink(proxy);
+    while (k >= 0 && links_[static_cast<size_t>(k)].other != other) {
+        before = k;
+        k = links_[static_cast<size_t>(k)].next;
+    }
+    if (k < 0)
         return;
-    const int k = *at;
-    *at = links_[static_cast<size_t>(k)].next;
+    const int after = links_[static_cast<size_t>(k)].next;
+    if (before < 0)
+        SetFirstLink(proxy, after);
+    else
+        links_[static_cast<size_t>(before)].next = after;
     links_[static_cast<size_t>(k)].next = freeLink_;
     freeLink_ = k;
 }
@@ -47,6 +56,16 @@ btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* proxy0,
                                                 btBroadphaseProxy* proxy1) {
     if (btBroadphasePair* known = findPair(proxy0, proxy1))
         return known;
+    if (getNumOverlappingPairs() >= maxPairs_) {
+        if (!warnedFull_) {
+            warnedFull_ = true;
+            CoreLog(LogLevel::Warning,
+                    "Physics: " + std::to_string(maxPairs_) +
+                        " pairs of colliders touch at once, the most the world holds; objects "
+                        "that meet from now on pass through each other while it is full");
+        }
+        return nullptr;
+    }
     btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
     if (pair) {
         ++changes_;

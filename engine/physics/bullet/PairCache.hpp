@@ -14,7 +14,8 @@ namespace engine::physics_detail {
 // scene's teardown no longer costs the square of its size. The pairs are removed in the order
 // Bullet's passes would remove them, so the table's order, and everything that follows from it, is
 // as it would have been. It also counts the pairs that start and end, so that the world can tell
-// when its islands need finding again.
+// when its islands need finding again; keeps each proxy's first link on its collision object
+// rather than in a table by proxy id; and holds at most a set number of pairs.
 class PairCache : public btHashedOverlappingPairCache {
 public:
     PairCache();
@@ -27,6 +28,12 @@ public:
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     // Grows whenever a pair starts or ends.
     uint64_t changes() const { return changes_; }
+    // The most pairs held at once. Objects piled into one place touch each other pairwise, and
+    // Bullet takes a kilobyte or so for each pair: past the limit new pairs are not made (those
+    // objects pass through each other), with one warning, instead of eating all memory.
+    static constexpr int kDefaultMaxPairs = 65536;
+    void SetMaxPairs(int maxPairs) { maxPairs_ = maxPairs; }
+    int maxPairs() const { return maxPairs_; }
 
 private:
     // Each proxy's pairs as a list of links in one pool, so that a pair that starts or ends
@@ -35,17 +42,19 @@ private:
         btBroadphaseProxy* other;
         int next;
     };
-    // The first link of a proxy's list (-1 for none), room made for its id when new.
-    int& FirstLink(const btBroadphaseProxy* proxy);
+    // The first link of a proxy's list (-1 for none).
+    static int FirstLink(const btBroadphaseProxy* proxy);
+    static void SetFirstLink(btBroadphaseProxy* proxy, int link);
     void AddLink(btBroadphaseProxy* proxy, btBroadphaseProxy* other);
     void RemoveLink(btBroadphaseProxy* proxy, btBroadphaseProxy* other);
     // Fills places_ with where a proxy's pairs are in the pair array, lowest first.
     void CollectPlaces(btBroadphaseProxy* proxy);
-    std::vector<int> firstLinks_;  // by the proxy's unique id; -1 for none
     std::vector<Link> links_;
     int freeLink_ = -1;
     std::vector<int> places_;
     uint64_t changes_ = 0;
+    int maxPairs_ = kDefaultMaxPairs;
+    bool warnedFull_ = false;
 };
 
 }  // namespace engine::physics_detail

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "PhysicsFixture.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/physics/bullet/CollisionConfig.hpp"
 
 namespace engine::testing {
@@ -584,6 +586,67 @@ TEST_F(CallbackTest, PairsPastTheRoomMadeUpFrontAreToldLikeTheFirst) {
     ground->transform()->SetPosition({0, -0.5f, 0});
     StepPhysics(3);
     EXPECT_EQ(heardOnce("CollisionEnter Ground"), kSide * kSide);
+}
+
+// Bodies piled into one place touch pairwise: past the world's limit no more pairs are made, one
+// warning says so, and the world steps on instead of taking
+// memory for every pair. Pairs that end make room again.
+TEST_F(CallbackTest, PairsPastTheLimitAreNotMadeAndOneWarningSaysSo) {
+    std::vector<std::string> warnings;
+    SetCoreLogSink([&](LogLevel level, const std::string& m) {
+        if (level == LogLevel::Warning)
+            warnings.push_back(m);
+    });
+    auto& world = engine().GetOrAddSystem<PhysicsWorld>();
+    EXPECT_EQ(world.maxPairs(), 65536u);
+    world.SetMaxPairs(100);
+    std::vector<GameObject*> pile;
+    for (int i = 0; i < 40; ++i) {  // 780 pairs if all were made
+        GameObject* box = Box("Box", {0.01f * i, 0.5f, 0}, {1, 1, 1}, true);
+        Body(box, 1.0f, false);
+        pile.push_back(box);
+    }
+    StepPhysics(5);
+    EXPECT_LE(world.pairCount(), 100u);
+    EXPECT_GT(world.pairCount(), 0u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("100 pairs"), std::string::npos) << warnings[0];
+
+    // Room made again: the five left pair once they are looked at again, as they move.
+    for (size_t i = 0; i + 5 < pile.size(); ++i)
+        engine().Destroy(pile[i]);
+    StepPhysics();
+    for (size_t i = pile.size() - 5; i < pile.size(); ++i)
+        pile[i]->transform()->SetPosition({0.01f * static_cast<float>(i), 0.5f, 3});
+    StepPhysics(2);
+    EXPECT_EQ(world.pairCount(), 10u) << "the five left all touch";
+    SetCoreLogSink(nullptr);
+    EXPECT_EQ(warnings.size(), 1u);
+}
+
+// Bullet numbers each proxy it ever makes afresh: what the world keeps per proxy must go with the
+// proxy, or a long run that makes and removes objects level after level grows without end.
+TEST_F(CallbackTest, ObjectsMadeAndRemovedForEverLeaveNothingBehind) {
+    Ground();
+    auto round = [this] {
+        std::vector<GameObject*> made;
+        for (int i = 0; i < 150; ++i) {
+            GameObject* box = Box("Piece", {0.3f * (i % 20), 0.5f, 0.3f * (i / 20)}, {1, 1, 1});
+            Body(box);
+            made.push_back(box);
+        }
+        StepPhysics();
+        for (GameObject* o : made)
+            engine().Destroy(o);
+        StepPhysics();
+    };
+    for (int i = 0; i < 10; ++i)
+        round();
+    const size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 120; ++i)
+        round();
+    const size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 32 * 1024) << "the heap grew by " << (after - before) << " bytes";
 }
 
 }  // namespace
