@@ -112,8 +112,20 @@ FolderLock::~FolderLock() {
     }
 }
 
-bool WriteFileAtomically(const std::filesystem::path& target, const std::string& contents,
+// A link is written through: the file it leads to is replaced and the link stays a link. One
+// that leads nowhere is replaced as a plain file.
+static std::filesystem::path ThroughLinks(const std::filesystem::path& target) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(target, ec)) {
+        return target;
+    }
+    const std::filesystem::path resolved = std::filesystem::canonical(target, ec);
+    return ec ? target : resolved;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& link, const std::string& contents,
                          std::string* error) {
+    const std::filesystem::path target = ThroughLinks(link);
     const std::filesystem::path temp = UniqueTempPath(target);
     bool created = false;
     auto fail = [&](const char* step, const std::filesystem::path& path, int err) {

@@ -9,7 +9,8 @@ namespace engine {
 // old file or the new one: writes a temporary file of its own beside it (see IsAtomicTempPath),
 // flushes it to the disk, renames it over the target and flushes the folder. Two processes
 // writing the same target at once each rename a complete file of their own; the last rename wins.
-// The folder must exist. On failure the target is untouched, the temporary file is removed,
+// A target that is a link to a file is written through: that file is replaced, and the link
+// kept. The folder must exist. On failure the target is untouched, the temporary file is removed,
 // `error` (when given) says what went wrong, and false is returned.
 bool WriteFileAtomically(const std::filesystem::path& target, const std::string& contents,
                          std::string* error = nullptr);

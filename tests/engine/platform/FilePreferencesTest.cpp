@@ -375,6 +375,23 @@ TEST_F(FilePreferencesTest, AChangeTooLargeForTheReaderIsRefusedAndTheFileKept) 
     EXPECT_FALSE(fs::exists(dir / "prefs.json.corrupt"));
 }
 
+// A preferences file kept elsewhere behind a link stays there: saves go through the link.
+TEST_F(FilePreferencesTest, APathThatIsALinkToAFileIsWrittenThroughTheLink) {
+    fs::create_directory(dir / "elsewhere");
+    const fs::path real = dir / "elsewhere" / "prefs.json";
+    WriteFile(real, R"({"CurrentLevel": 2})");
+    fs::create_symlink(real, file);
+
+    FilePreferences prefs(file);
+    EXPECT_EQ(prefs.GetInt("CurrentLevel"), 2);
+    prefs.SetInt("CurrentLevel", 4);
+
+    EXPECT_TRUE(prefs.IsSaved());
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(json::parse(ReadFile(real)), json({{"CurrentLevel", 4}}));
+    EXPECT_EQ(FileNames(dir / "elsewhere"), std::set<std::string>{"prefs.json"});
+}
+
 TEST_F(FilePreferencesTest, AnEarlierCorruptCopyIsNeverOverwritten) {
     WriteFile(file, "first broken");
     { FilePreferences prefs(file); }
