@@ -20,6 +20,7 @@
 #include "engine/content/ContentLoader.hpp"
 #include "engine/content/ContentReload.hpp"
 #include "engine/core/Engine.hpp"
+#include "engine/core/FileRead.hpp"
 #include "engine/core/Input.hpp"
 #include "engine/core/WindowHost.hpp"
 #include "engine/core/math/Random.hpp"
@@ -95,19 +96,20 @@ bool SetUpDataDir(const HostOptions& options) {
     return true;
 }
 
+// Hours of recorded pointer events; a larger file is not a script.
+constexpr std::uintmax_t kMaxInputScriptBytes = 16 * 1024 * 1024;
+
 bool SetUpInput(const HostOptions& options, engine::Engine& engine, uint32_t seed) {
     if (options.input == "script") {
-        std::ifstream in(options.inputScript, std::ios::binary);
-        if (!in) {
-            std::cerr << "bridgewood: cannot read the input script " << options.inputScript << ": "
-                      << std::strerror(errno) << "\n";
+        std::string text;
+        std::string error;
+        if (!engine::ReadRegularFile(options.inputScript, kMaxInputScriptBytes, text, error)) {
+            std::cerr << "bridgewood: cannot read the input script " << options.inputScript
+                      << ": it " << error << "\n";
             return false;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
         std::vector<engine::ScriptedPointerSource::Step> steps;
-        std::string error;
-        if (!engine::ScriptedPointerSource::Parse(text.str(), steps, error)) {
+        if (!engine::ScriptedPointerSource::Parse(text, steps, error)) {
             std::cerr << "bridgewood: " << options.inputScript << ": " << error << "\n";
             return false;
         }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/content/LoadSession.hpp"
+#include "engine/core/FileRead.hpp"
 
 namespace engine {
 
@@ -23,27 +24,17 @@ std::string ContentError::ToString() const {
 
 namespace {
 
-bool ReadText(const fs::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return false;
-    out = ss.str();
-    return true;
-}
-
 // The .json files of a folder (all levels below it when `recursive`), sorted.
 std::vector<fs::path> JsonFiles(const fs::path& dir, bool recursive) {
     std::vector<fs::path> out;
     std::error_code ec;
     if (!fs::is_directory(dir, ec))
         return out;
+    // A .json that is not a folder is taken whatever it is, so that a pipe, a device or a
+    // broken link is reported rather than skipped.
     auto take = [&](const fs::directory_entry& e) {
         std::error_code fec;
-        if (e.is_regular_file(fec) && e.path().extension() == ".json")
+        if (e.path().extension() == ".json" && !e.is_directory(fec))
             out.push_back(e.path());
     };
     if (recursive) {
@@ -104,8 +95,9 @@ bool ContentLoader::Load(const fs::path& contentDir) {
         auto withFile = [&](const fs::path& p, auto&& use) {
             FileContext& ctx = s.NewFile(relative(p));
             std::string text;
-            if (!ReadText(p, text)) {
-                ctx.Error("cannot read the file");
+            std::string why;
+            if (!ReadRegularFile(p, kMaxFileBytes, text, why)) {
+                ctx.Error(why);
                 return;
             }
             Json j;
@@ -114,7 +106,9 @@ bool ContentLoader::Load(const fs::path& contentDir) {
         };
 
         const fs::path settingsFile = contentDir / "data" / "ProjectSettings.json";
-        if (fs::exists(settingsFile, ec))
+        // Whatever stands there, even a broken link, is read, so that it is reported.
+        auto present = [&ec](const fs::path& p) { return fs::exists(fs::symlink_status(p, ec)); };
+        if (present(settingsFile))
             withFile(settingsFile, [&](FileContext& ctx, Json j) { s.ReadSettings(ctx, j); });
         for (const fs::path& p : JsonFiles(contentDir / "data", true)) {
             if (p == settingsFile)
@@ -130,7 +124,7 @@ bool ContentLoader::Load(const fs::path& contentDir) {
             s.ResolveReferences(*data);
         s.BuildTemplates();
         const fs::path sceneFile = contentDir / "scene.json";
-        if (fs::exists(sceneFile, ec))
+        if (present(sceneFile))
             withFile(sceneFile, [&](FileContext& ctx, Json j) {
                 s.StageScene(ctx, j);
                 s.CheckRequiredTypes(ctx);

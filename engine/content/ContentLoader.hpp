@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,6 +69,10 @@ public:
     static constexpr size_t kDefaultMaxObjects = 200000;
     void SetMaxObjects(size_t limit) { maxObjects_ = limit; }
     size_t maxObjects() const { return maxObjects_; }
+
+    // The largest content file read, far above any level the game ships (a level fifty times as
+    // long is some 1.3 MB); a larger one is refused unread, for parsing it could take gigabytes.
+    static constexpr std::uintmax_t kMaxFileBytes = 16 * 1024 * 1024;
 
     // When set, a folder without scene.json is refused: the game has nothing to play. Tools and
     // tests that load only templates leave it off.

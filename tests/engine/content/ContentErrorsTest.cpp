@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <random>
 
 #include "ContentTestSupport.hpp"
@@ -466,6 +469,57 @@ public:
     }
 };
 }  // namespace
+
+// What stands where a content file should is read only when it is a regular file (or a link to
+// one) within the size limit: a folder, a pipe nobody writes, a device that never ends, a broken
+// link or a huge file is one error naming the file, found without waiting or reading it all.
+TEST_F(ContentErrorsTest, WhatIsNotARegularFileOfSoundSizeIsRefusedUnread) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const fs::path&)> make;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"a folder", "scene.json", [](const fs::path& p) { fs::create_directory(p); },
+         "is a folder, not a file"},
+        {"a pipe", "scene.json", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "is a pipe"},
+        {"a link to a device", "scene.json",
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is a device"},
+        {"settings linked to a device", "data/ProjectSettings.json",
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "is a device"},
+        {"a template that is a pipe", "templates/Tree.json",
+         [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a pipe"},
+        {"a broken link", "levels/Level01.json",
+         [](const fs::path& p) { fs::create_symlink("nowhere.json", p); }, "cannot be opened"},
+        {"a file over the limit", "scene.json",
+         [](const fs::path& p) {
+             std::ofstream(p) << R"({"objects": []})";
+             fs::resize_file(p, ContentLoader::kMaxFileBytes + 1);
+         },
+         "more than the"},
+    };
+    for (const Case& c : cases) {
+        TempContent content;
+        content.Write("scene.json", R"({"objects": [{"name": "Fine"}]})");
+        const fs::path target = content.dir() / c.file;
+        fs::create_directories(target.parent_path());
+        fs::remove(target);
+        c.make(target);
+        ContentLoader fresh(engine());
+        EXPECT_FALSE(fresh.Load(content.dir())) << c.what;
+        EXPECT_TRUE(HasError(fresh.errors(), c.file, "", c.fragment)) << c.what << "\n"
+                                                                      << Report(fresh.errors());
+    }
+    // A link to a regular file is read as the file.
+    TempContent linked;
+    linked.Write("real/scene.json", R"({"objects": [{"name": "Fine"}]})");
+    fs::create_symlink(linked.dir() / "real/scene.json", linked.dir() / "scene.json");
+    EXPECT_TRUE(loader.Load(linked.dir())) << Report(loader.errors());
+    EXPECT_EQ(loader.LoadScene().size(), 1u);
+}
 
 TEST_F(ContentErrorsTest, OutOfMemoryIsPassedOnAndOtherReaderFailuresBecomeErrors) {
     Registry::Instance().Register<Fragile>("Fragile");

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -166,6 +167,13 @@ TEST_F(HostTest, FailuresSayWhatWentWrongAndExitOne) {
     const fs::path huge = tmp_.path() / "huge.txt";
     std::ofstream(huge) << "1e400 down 0.5 0.5\n";
 
+    const fs::path pipe = tmp_.path() / "pipe.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path pipedScene = tmp_.path() / "piped-scene";
+    fs::copy(content_, pipedScene, fs::copy_options::recursive);
+    fs::remove(pipedScene / "scene.json");
+    ASSERT_EQ(mkfifo((pipedScene / "scene.json").c_str(), 0600), 0);
+
     // The same content without the random player.
     const fs::path noRandom = tmp_.path() / "no-random";
     fs::copy(content_, noRandom, fs::copy_options::recursive);
@@ -193,6 +201,12 @@ TEST_F(HostTest, FailuresSayWhatWentWrongAndExitOne) {
         {"--screenshot ''", "--screenshot: cannot write the picture: the file name is empty"},
         {"--headless --frames 2 --input random --content " + Quote(noRandom),
          "the content's scene has no RandomInputController (the random player)"},
+        // Never read for ever, never waited on.
+        {"--headless --frames 2 --input script /dev/zero",
+         "cannot read the input script /dev/zero: it is a device, not a file"},
+        {"--headless --frames 2 --input script " + Quote(pipe),
+         "cannot read the input script " + pipe.string() + ": it is a pipe"},
+        {"--headless --frames 2 --content " + Quote(pipedScene), "scene.json: is a pipe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
