@@ -201,7 +201,7 @@ void ContentLoader::Session::ReadBody(const TypeInfo& info, Object* object, cons
 }
 
 bool ContentLoader::Session::HasRequirements(const TypeInfo& info) {
-    if (!info.treeNeeds.empty())
+    if (!info.treeNeeds.empty() || !info.checks.empty())
         return true;
     for (const FieldInfo& f : info.fields)
         if (((f.markers & FieldInfo::Required) && f.isReference()) ||

@@ -2,6 +2,7 @@
 
 #include "engine/core/reflect/Registry.hpp"
 
+#include <algorithm>
 #include <typeindex>
 
 namespace engine {
@@ -55,6 +56,17 @@ void ContentLoader::Session::RunLateChecks() {
                 if (!TreeHolds(target, need))
                     ctx.ErrorAt(path, Quoted(target->name()) + " must hold " + Needs(need) +
                                           " on itself or below it");
+        }
+        std::vector<TypeInfo::CheckError> found;
+        for (const TypeInfo::Check& run : r.info->checks)
+            run(r.self, found);
+        for (const TypeInfo::CheckError& e : found) {
+            // A place already in error (a broken reference) says enough.
+            const std::string path = r.path + e.path;
+            if (std::none_of(errors.begin(), errors.end(), [&](const ContentError& known) {
+                    return known.file == ctx.file() && known.path == path;
+                }))
+                ctx.ErrorAt(path, e.message);
         }
         const GameObject* holder = ObjectOf(r.object);
         if (!holder)

@@ -3,16 +3,64 @@
 #include "engine/core/reflect/Registry.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/math/Random.hpp"
 #include "engine/platform/Debug.hpp"
+#include "game/levels/LevelEnvironment.hpp"
+#include "game/levels/LevelLoader.hpp"
+#include "game/player/PlayerController.hpp"
 
 namespace Quorvel {
 
+namespace {
+
+std::string ShortNumber(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+}
+
+// Each entry names a level the game can play: an empty one leaves nothing to load, frame after
+// frame, and a finish line at or behind the character's start ends the run before it begins (or
+// never lets it end). The level is placed as the loader places it, at the container's origin.
+void CheckLevelsPlay(const LevelDataProvider& provider,
+                     std::vector<engine::TypeInfo::CheckError>& errors) {
+    engine::GameObject* top = provider.gameObject()->transform()->root()->gameObject();
+    const auto* player = top->GetComponentInChildren<PlayerController>(true);
+    const auto* loader = top->GetComponentInChildren<LevelLoader>(true);
+    const engine::Transform* container = loader ? loader->_levelContainer.get() : nullptr;
+    for (size_t i = 0; i < provider._levelData.size(); ++i) {
+        const std::string path = "/_levelData/" + std::to_string(i) + "/levelEnvironment";
+        const LevelEnvironment* level = provider._levelData[i].levelEnvironment.get();
+        if (!level) {
+            errors.push_back({path,
+                              "a level template is required here (an empty entry has "
+                              "nothing to play)"});
+            continue;
+        }
+        // Without these, other errors say what is missing.
+        const engine::Transform* finish = level->_finishLine.get();
+        if (!finish || !player || !container)
+            continue;
+        const engine::Vector3 fromRoot = finish->position() - level->transform()->position();
+        const float finishZ = container->TransformPoint(fromRoot).z;
+        const float startZ = player->transform()->position().z;
+        if (finishZ <= startZ)
+            errors.push_back({path, "the finish line of '" + level->gameObject()->name() +
+                                        "' stands at z = " + ShortNumber(finishZ) +
+                                        ", not ahead of the character's start at z = " +
+                                        ShortNumber(startZ) + ": the level cannot be played"});
+    }
+}
+
+}  // namespace
+
 void LevelDataProvider::Reflect(engine::TypeBuilder<LevelDataProvider>& t) {
     t.Field("_levelData", &LevelDataProvider::_levelData).NonEmpty();
+    t.Check(CheckLevelsPlay);
     t.Field("_repeateStartingLevelIndex", &LevelDataProvider::_repeateStartingLevelIndex).Min(0);
     t.Field("_fixedLevelIndex", &LevelDataProvider::_fixedLevelIndex).Min(-1);
 }

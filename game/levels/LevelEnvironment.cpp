@@ -16,7 +16,8 @@ namespace Quorvel {
 void LevelEnvironment::Reflect(engine::TypeBuilder<LevelEnvironment>& t) {
     // Past the finish line the run goes on over the bonus water until it ends on a gate.
     t.Field("_bonusLevelChunkController", &LevelEnvironment::_bonusLevelChunkController).Required();
-    t.Field("_finishLine", &LevelEnvironment::_finishLine);
+    // Without it the level never knows it is won.
+    t.Field("_finishLine", &LevelEnvironment::_finishLine).Required();
     // A level the character cannot finish, or falls through at once, is not a level.
     t.TreeHolds<FinishLineController>("a FinishLineController (the finish line)");
     t.TreeHolds<engine::Collider>("ground (a collider)", "Ground");

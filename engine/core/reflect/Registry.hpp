@@ -462,6 +462,15 @@ public:
             MakeTreeRequirement<C>(std::move(what), std::move(layer), std::move(test)));
         return *this;
     }
+    // Content on which `check` finds a problem (a level the game could not play) is refused when
+    // it is loaded, each problem named by its path below the component.
+    TypeBuilder& Check(std::function<void(const T&, std::vector<TypeInfo::CheckError>&)> check) {
+        info_.checks.push_back(
+            [check = std::move(check)](const void* self, std::vector<TypeInfo::CheckError>& out) {
+                check(*static_cast<const T*>(self), out);
+            });
+        return *this;
+    }
     TypeInfo& info() { return info_; }
 
 private:

@@ -171,6 +171,15 @@ struct TypeInfo {
     // What an object holding this component must hold in its own tree; content that lacks it is
     // refused when it is loaded.
     std::vector<TreeRequirement> treeNeeds;
+    // What the fields add up to, checked once everything a load makes is built and referenced:
+    // each problem is a JSON path below the component ("/_levelData/2/levelEnvironment") and what
+    // is wrong there.
+    struct CheckError {
+        std::string path;
+        std::string message;
+    };
+    using Check = std::function<void(const void* self, std::vector<CheckError>& errors)>;
+    std::vector<Check> checks;
 
     const FieldInfo* FindField(const std::string& n) const {
         for (const auto& f : fields)

@@ -239,6 +239,23 @@ TEST(RequiredReferencesTest, ContentTheGameCannotPlayIsRefusedNamingFileAndPath)
                  engine::Json::array();
          },
          "levels/Level01.json", "/_multipliers", "at least one element"},
+        {"a level entry without its template", "scene.json",
+         [](engine::Json& j) {
+             (*FindComponent(j, "LevelDataProvider"))["_levelData"][1]["levelEnvironment"] =
+                 nullptr;
+         },
+         "scene.json", "/_levelData/1/levelEnvironment", "a level template is required here"},
+        {"a finish line left empty", "levels/Level01.json",
+         [](engine::Json& j) { j["components"][0]["_finishLine"] = nullptr; },
+         "levels/Level01.json", "/_finishLine", "a reference is required here"},
+        {"a finish line behind the start", "levels/Level01.json",
+         [](engine::Json& j) { (*FindObject(j, "FinishLine"))["transform"]["position"][2] = -4; },
+         "scene.json", "/_levelData/0/levelEnvironment",
+         "the finish line of 'Level01' stands at z = -4, not ahead of the character's start at "
+         "z = 0"},
+        {"a finish line at the start", "levels/Level01.json",
+         [](engine::Json& j) { (*FindObject(j, "FinishLine"))["transform"]["position"][2] = 0; },
+         "scene.json", "/_levelData/0/levelEnvironment", "not ahead of the character's start"},
         {"water too shallow to sink in", "templates/WaterHole6.json",
          [](engine::Json& j) {
              j["components"][0]["size"][1] = 2;
