@@ -123,10 +123,13 @@ bool ContentLoader::Load(const fs::path& contentDir) {
         for (FileContext* data : s.dataFiles)
             s.ResolveReferences(*data);
         s.BuildTemplates();
+        s.CheckCrowding();
         const fs::path sceneFile = contentDir / "scene.json";
         if (present(sceneFile))
             withFile(sceneFile, [&](FileContext& ctx, Json j) {
                 s.StageScene(ctx, j);
+                if (s.scene)
+                    s.CheckCrowding(ctx, s.scene);
                 s.CheckRequiredTypes(ctx);
             });
         else if (sceneRequired_)
@@ -170,6 +173,7 @@ GameObject* ContentLoader::LoadTemplateFromString(std::string_view json, const s
         if (s.Parse(ctx, json, j))
             s.AddTemplate(ctx, std::move(j));
         s.BuildTemplates();
+        s.CheckCrowding();
         s.RunLateChecks();
         if (!errors_.empty()) {
             s.Rollback();

@@ -236,6 +236,10 @@ struct ContentLoader::Session {
     bool TreeHolds(const GameObject* root, const TreeRequirement& need) const;
     static std::string Needs(const TreeRequirement& need);
     void RunLateChecks();
+    // Colliders that overlap where a tree stands, in more pairs than the physics can hold, are
+    // refused, naming two of them and where.
+    void CheckCrowding(FileContext& ctx, const GameObject* root);
+    void CheckCrowding();
     // Every type the game needs in its scene (its managers) is there at least once.
     void CheckRequiredTypes(FileContext& ctx) const;
 

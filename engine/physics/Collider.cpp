@@ -71,8 +71,21 @@ Bounds Collider::bounds() const {
     return b;
 }
 
+namespace {
+
+// Where content puts a collider, for the check that refuses colliders piled together.
+template <class T>
+void ReflectFootprint(TypeBuilder<T>& t) {
+    t.Occupies([](const T& c) {
+        return TypeInfo::Footprint{c.bounds(), c.attachedRigidbody(), c.gameObject()->layer()};
+    });
+}
+
+}  // namespace
+
 void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
     ReflectCommon(t);
+    ReflectFootprint(t);
     t.Field("size", &BoxCollider::size_);
 }
 
@@ -83,6 +96,7 @@ void BoxCollider::SetSize(const Vector3& s) {
 
 void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
     ReflectCommon(t);
+    ReflectFootprint(t);
     t.Field("radius", &SphereCollider::radius_).Min(0.0f);
 }
 
@@ -93,6 +107,7 @@ void SphereCollider::SetRadius(float r) {
 
 void CapsuleCollider::Reflect(TypeBuilder<CapsuleCollider>& t) {
     ReflectCommon(t);
+    ReflectFootprint(t);
     t.Field("radius", &CapsuleCollider::radius_).Min(0.0f);
     t.Field("height", &CapsuleCollider::height_).Min(0.0f);
     t.Field("direction", &CapsuleCollider::direction_).Range(0.0f, 2.0f);

@@ -471,6 +471,13 @@ public:
             });
         return *this;
     }
+    // What a T occupies, for the check on colliders piled together.
+    TypeBuilder& Occupies(std::function<TypeInfo::Footprint(const T&)> footprint) {
+        info_.footprint = [footprint = std::move(footprint)](const void* self) {
+            return footprint(*static_cast<const T*>(self));
+        };
+        return *this;
+    }
     TypeInfo& info() { return info_; }
 
 private:

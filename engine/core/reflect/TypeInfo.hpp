@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/math/Geometry.hpp"
 #include "engine/core/reflect/ReflectFwd.hpp"
 
 // Descriptions of component, asset and record types, as plain data: names, markers, limits and
@@ -180,6 +181,15 @@ struct TypeInfo {
     };
     using Check = std::function<void(const void* self, std::vector<CheckError>& errors)>;
     std::vector<Check> checks;
+    // For colliders: the box one fills where its tree stands, and the body it moves with (null
+    // when static), so that content piling more of them together than the physics can pair is
+    // refused.
+    struct Footprint {
+        Bounds box;
+        const void* body = nullptr;
+        int layer = 0;
+    };
+    std::function<Footprint(const void* self)> footprint;
 
     const FieldInfo* FindField(const std::string& n) const {
         for (const auto& f : fields)

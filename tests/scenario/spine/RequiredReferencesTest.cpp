@@ -256,6 +256,15 @@ TEST(RequiredReferencesTest, ContentTheGameCannotPlayIsRefusedNamingFileAndPath)
         {"a finish line at the start", "levels/Level01.json",
          [](engine::Json& j) { (*FindObject(j, "FinishLine"))["transform"]["position"][2] = 0; },
          "scene.json", "/_levelData/0/levelEnvironment", "not ahead of the character's start"},
+        {"a thousand trees in one place", "levels/Level01.json",
+         [](engine::Json& j) {
+             for (int i = 0; i < 1000; ++i)
+                 j["children"].push_back({{"instance", "Tree"},
+                                          {"name", "Pile" + std::to_string(i)},
+                                          {"transform", {{"position", {0, 0, 50}}}}});
+         },
+         "levels/Level01.json", "",
+         "colliders overlap in more than 20000 pairs, more than the physics can hold"},
         {"water too shallow to sink in", "templates/WaterHole6.json",
          [](engine::Json& j) {
              j["components"][0]["size"][1] = 2;
