@@ -1,11 +1,22 @@
 #include "engine/content/FieldCodec.hpp"
 
+#include "engine/core/ShownText.hpp"
+
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <sstream>
 
 namespace engine {
+
+namespace {
+
+// A value from a file as an error message quotes it: a line's worth at most.
+std::string ShownValue(const Json& j) {
+    return ShownText(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+}  // namespace
 
 std::string IndexSegment(size_t index) {
     // Built piece by piece: GCC 12 gives a false -Wrestrict warning on "[" + text in optimised
@@ -26,17 +37,17 @@ std::string FormatNumber(double v) {
 
 bool ReadFloats(const Json& j, float* out, size_t n, ReadContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != n) {
-        ctx.Error(std::string("expected ") + what + ", got " + j.dump());
+        ctx.Error(std::string("expected ") + what + ", got " + ShownValue(j));
         return false;
     }
     for (size_t i = 0; i < n; ++i) {
         if (!j[i].is_number()) {
-            ctx.Error(std::string("expected ") + what + ", got " + j.dump());
+            ctx.Error(std::string("expected ") + what + ", got " + ShownValue(j));
             return false;
         }
         const double v = j[i].get<double>();
         if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max()) {
-            ctx.Error("number " + j[i].dump() + " is too large");
+            ctx.Error("number " + ShownValue(j[i]) + " is too large");
             return false;
         }
         out[i] = static_cast<float>(v);
@@ -55,11 +66,11 @@ bool ReadInteger(const ValueType& type, void* out, const Json& j, ReadContext& c
         value = j.get<double>();
     else {
         ctx.Error("expected an integer, got " +
-                  (j.is_number() ? j.dump() : std::string(j.type_name())));
+                  (j.is_number() ? ShownValue(j) : std::string(j.type_name())));
         return false;
     }
     if (value < type.lowest || value > type.highest) {
-        ctx.Error("integer " + j.dump() + " is out of range");
+        ctx.Error("integer " + ShownValue(j) + " is out of range");
         return false;
     }
     if (j.is_number_unsigned())
@@ -78,7 +89,7 @@ bool ReadNumber(const ValueType& type, void* out, const Json& j, ReadContext& ct
     }
     const double value = j.get<double>();
     if (std::abs(value) > type.highest) {
-        ctx.Error("number " + j.dump() + " is too large");
+        ctx.Error("number " + ShownValue(j) + " is too large");
         return false;
     }
     type.setNumber(out, value);
@@ -89,7 +100,7 @@ bool ReadColor(Color& out, const Json& j, ReadContext& ctx) {
     if (j.is_string()) {
         if (Color::FromHex(j.get<std::string>().c_str(), out))
             return true;
-        ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + j.dump());
+        ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", got " + ShownValue(j));
         return false;
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
@@ -98,13 +109,13 @@ bool ReadColor(Color& out, const Json& j, ReadContext& ctx) {
             return false;
         for (float c : v)
             if (c < 0.0f || c > 1.0f) {
-                ctx.Error("colour channels must be in 0-1, got " + j.dump());
+                ctx.Error("colour channels must be in 0-1, got " + ShownValue(j));
                 return false;
             }
         out = {v[0], v[1], v[2], v[3]};
         return true;
     }
-    ctx.Error("expected a colour \"#RRGGBB[AA]\" or [r, g, b, a], got " + j.dump());
+    ctx.Error("expected a colour \"#RRGGBB[AA]\" or [r, g, b, a], got " + ShownValue(j));
     return false;
 }
 
@@ -129,7 +140,7 @@ bool ReadEnumeration(const ValueType& type, void* out, const Json& j, ReadContex
                 return true;
             }
     }
-    ctx.Error("expected one of " + EnumNameList(type) + ", got " + j.dump());
+    ctx.Error("expected one of " + EnumNameList(type) + ", got " + ShownValue(j));
     return false;
 }
 
@@ -158,7 +169,7 @@ bool ReadFlags(const ValueType& type, void* out, const Json& j, ReadContext& ctx
     if (j.is_number_integer()) {
         const long long v = j.get<long long>();
         if (v < 0 || (static_cast<unsigned long long>(v) & ~all)) {
-            ctx.Error("expected flags within " + std::to_string(all) + ", got " + j.dump());
+            ctx.Error("expected flags within " + std::to_string(all) + ", got " + ShownValue(j));
             return false;
         }
         type.setInteger(out, v);
@@ -170,7 +181,7 @@ bool ReadFlags(const ValueType& type, void* out, const Json& j, ReadContext& ctx
             type.setInteger(out, static_cast<long long>(one));
             return true;
         }
-        ctx.Error("expected one of " + EnumNameList(type) + ", got " + j.dump());
+        ctx.Error("expected one of " + EnumNameList(type) + ", got " + ShownValue(j));
         return false;
     }
     if (!j.is_array()) {
@@ -185,7 +196,7 @@ bool ReadFlags(const ValueType& type, void* out, const Json& j, ReadContext& ctx
         if (FlagByName(type, j[i], one)) {
             sum |= one;
         } else {
-            ctx.Error("expected one of " + EnumNameList(type) + ", got " + j[i].dump());
+            ctx.Error("expected one of " + EnumNameList(type) + ", got " + ShownValue(j[i]));
             ok = false;
         }
     }
@@ -269,7 +280,7 @@ bool ReadValue(const ValueType& type, void* value, const Json& j, ReadContext& c
             return true;
         case ValueKind::Vector2:
             if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) {
-                ctx.Error("expected [x, y], got " + j.dump());
+                ctx.Error("expected [x, y], got " + ShownValue(j));
                 return false;
             }
             *static_cast<Vector2*>(value) = {j[0].get<float>(), j[1].get<float>()};

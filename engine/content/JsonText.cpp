@@ -1,5 +1,7 @@
 #include "engine/content/JsonReaders.hpp"
 
+#include "engine/core/ShownText.hpp"
+
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -22,6 +24,30 @@ void LineColumn(std::string_view text, size_t offset, int& line, int& column) {
             ++column;
         }
     }
+}
+
+// Whether the byte at `at` lies inside a string literal.
+bool InString(std::string_view text, size_t at) {
+    bool inString = false;
+    for (size_t i = 0; i < at && i < text.size(); ++i) {
+        if (inString && text[i] == '\\')
+            ++i;
+        else if (text[i] == '"')
+            inString = !inString;
+    }
+    return inString;
+}
+
+// The library quotes what it read ("last read: '...'"), which may be megabytes of one token.
+std::string ShortenQuoted(std::string what) {
+    const size_t open = what.find('\'');
+    const size_t close = what.rfind('\'');
+    if (open == std::string::npos || close <= open + 1)
+        return what;
+    const std::string_view inside = std::string_view(what).substr(open + 1, close - open - 1);
+    if (!NeedsShowing(inside))
+        return what;
+    return what.substr(0, open + 1) + ShownText(inside) + what.substr(close);
 }
 
 // Where the string literal starting at `open` (a '"') ends: the offset just past its closing quote.
@@ -201,7 +227,9 @@ bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& e
     }
     if (scan.nul != std::string_view::npos) {
         LineColumn(text, scan.nul, error.line, error.column);
-        error.message = "invalid JSON: a NUL byte (nothing may follow the JSON value)";
+        error.message = InString(text, scan.nul)
+                            ? "invalid JSON: a NUL byte inside a string (write it as \\u0000)"
+                            : "invalid JSON: a NUL byte, which JSON text may not hold";
         return false;
     }
     try {
@@ -211,9 +239,10 @@ bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& e
             int firstColumn = 0;
             LineColumn(text, scan.firstKey, firstLine, firstColumn);
             LineColumn(text, scan.repeatedKey, error.line, error.column);
-            error.message =
-                "the key \"" + scan.key + "\" is given twice in one object (first at line " +
-                std::to_string(firstLine) + ", column " + std::to_string(firstColumn) + ")";
+            error.message = "the key \"" + ShownText(scan.key) +
+                            "\" is given twice in one object (first at line " +
+                            std::to_string(firstLine) + ", column " + std::to_string(firstColumn) +
+                            ")";
             out = Json();
             return false;
         }
@@ -225,7 +254,7 @@ bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& e
         // Keep the library's reason, without its own prefix and position.
         if (const size_t colon = what.find(": "); colon != std::string::npos)
             what = what.substr(colon + 2);
-        error.message = "invalid JSON: " + what;
+        error.message = "invalid JSON: " + ShortenQuoted(what);
         return false;
     } catch (const Json::exception& e) {
         // A number too large for a double; the library names the literal but not where it is.
@@ -242,7 +271,7 @@ bool ParseJsonTextWithLibrary(std::string_view text, Json& out, JsonTextError& e
         LineColumn(text, at, error.line, error.column);
         if (const size_t space = what.find("] "); space != std::string::npos)
             what = what.substr(space + 2);
-        error.message = "invalid JSON: " + what;
+        error.message = "invalid JSON: " + ShortenQuoted(what);
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/content/LoadSession.hpp"
 
+#include "engine/core/ShownText.hpp"
+
 #include <cxxabi.h>
 
 #include <algorithm>
@@ -38,15 +40,19 @@ std::string EscapePointerSegment(const std::string& s) {
     return out;
 }
 
+// A name or value from a file, in quotes: a 20 MB tag is shown by its first line's worth.
 std::string Quoted(const std::string& s) {
-    return "'" + s + "'";
+    return "'" + (NeedsShowing(s) ? ShownText(s) : s) + "'";
 }
 
 void FileContext::PushPath(const std::string& segment) {
     ends_.push_back(path_.size());
     path_ += '/';
-    // Array readers name elements "[3]"; a JSON pointer says "3".
-    if (segment.size() > 2 && segment.front() == '[' && segment.back() == ']')
+    // Array readers name elements "[3]"; a JSON pointer says "3". A key is shown as a
+    // message shows it: a huge or unprintable one would otherwise fill the error.
+    if (NeedsShowing(segment))
+        path_ += EscapePointerSegment(ShownText(segment));
+    else if (segment.size() > 2 && segment.front() == '[' && segment.back() == ']')
         path_.append(segment, 1, segment.size() - 2);
     else if (std::none_of(segment.begin(), segment.end(),
                           [](char c) { return c == '~' || c == '/'; }))

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.hpp"
 #include "engine/core/NumberChars.hpp"
+#include "engine/core/ShownText.hpp"
 
 namespace engine {
 
@@ -36,20 +37,20 @@ bool ScriptedPointerSource::Parse(const std::string& text, std::vector<Step>& ou
         };
         double tx = 0.0, ty = 0.0;
         if (!number(time, s.time) || !std::isfinite(s.time)) {
-            error = "line " + std::to_string(lineNo) + ": the time '" + time +
+            error = "line " + std::to_string(lineNo) + ": the time '" + ShownText(time) +
                     "' is not a finite number of seconds";
             return false;
         }
         if (!number(x, tx) || !number(y, ty)) {
-            error = "line " + std::to_string(lineNo) + ": x and y must be numbers, got '" + x +
-                    "' '" + y + "'";
+            error = "line " + std::to_string(lineNo) + ": x and y must be numbers, got '" +
+                    ShownText(x) + "' '" + ShownText(y) + "'";
             return false;
         }
         s.x = static_cast<float>(tx);
         s.y = static_cast<float>(ty);
         std::string rest;
         if (ls >> rest) {
-            error = "line " + std::to_string(lineNo) + ": unexpected '" + rest + "'";
+            error = "line " + std::to_string(lineNo) + ": unexpected '" + ShownText(rest) + "'";
             return false;
         }
         if (kind == "down")
@@ -59,7 +60,7 @@ bool ScriptedPointerSource::Parse(const std::string& text, std::vector<Step>& ou
         else if (kind == "up")
             s.type = PointerEvent::Type::Up;
         else {
-            error = "line " + std::to_string(lineNo) + ": unknown event '" + kind +
+            error = "line " + std::to_string(lineNo) + ": unknown event '" + ShownText(kind) +
                     "' (expected down, move or up)";
             return false;
         }

@@ -272,6 +272,8 @@ TEST_F(ContentErrorsTest, MalformedJsonNamesTheLineAndColumn) {
         // The JSON library stops reading at a NUL byte; whatever follows must not pass unseen.
         {std::string("{\"name\": \"T\"}\0garbage", 21), "line 1, column 14", "NUL byte"},
         {std::string("{\"name\": \"T\"}\0", 14), "line 1, column 14", "NUL byte"},
+        {std::string("{\"name\": \"T\0U\"}", 16), "line 1, column 12",
+         "a NUL byte inside a string (write it as \\u0000)"},
         // A key given twice names both places instead of keeping the last one.
         {"{\"name\": \"T\",\n \"name\": \"U\"}", "line 2, column 2",
          "\"name\" is given twice in one object (first at line 1, column 2)"},
@@ -306,6 +308,49 @@ TEST_F(ContentErrorsTest, MalformedJsonNamesTheLineAndColumn) {
     EXPECT_TRUE(
         HasError(loader.errors(), "templates/T.json", "line 1, column 129", "nested deeper"))
         << Report(loader.errors());
+}
+
+// A tag, key, name or number of megabytes is quoted by its first line's worth, then "...", in
+// the message and in the JSON path alike.
+TEST_F(ContentErrorsTest, AHugeValueIsQuotedByALinesWorth) {
+    const std::string huge(1'000'000, 'x');
+    const std::string digits = "1" + std::string(400'000, '0');
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"a tag", R"({"name": "T", "tag": ")" + huge + "\"}", "unknown tag 'xxx"},
+        {"a key", R"({"name": "T", ")" + huge + "\": 1}", "unknown key"},
+        {"a field", R"({"name": "T", "components": [{"type": "Body", ")" + huge + "\": 1}]}",
+         "unknown field"},
+        {"an enumeration",
+         R"({"name": "T", "components": [{"type": "Body", "gait": ")" + huge + "\"}]}",
+         "expected one of Walk, Run, got \"xxx"},
+        {"a component type", R"({"name": "T", "components": [{"type": ")" + huge + "\"}]}",
+         "unknown component type 'xxx"},
+        {"a number", R"({"name": "T", "components": [{"type": "Body", "lives": )" + digits + "}]}",
+         "100000"},
+        {"a number too large for a double", R"({"name": "T", "active": )" + digits + "e9999}",
+         "invalid JSON"},
+        {"a string with a bad escape", R"({"name": ")" + huge + R"(\q"})", "invalid JSON"},
+        {"a key given twice", R"({"name": "T", ")" + huge + R"(": 1, ")" + huge + "\": 2}",
+         "is given twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(loader.LoadTemplateFromString(c.json, "templates/T.json"), nullptr);
+        ASSERT_FALSE(loader.errors().empty());
+        bool found = false;
+        for (const auto& e : loader.errors()) {
+            EXPECT_LT(e.ToString().size(), 400u) << e.ToString().substr(0, 400);
+            found = found || e.message.find(c.fragment) != std::string::npos;
+        }
+        EXPECT_TRUE(found) << Report(loader.errors()).substr(0, 2000);
+        EXPECT_NE(loader.ErrorReport().find("..."), std::string::npos)
+            << loader.ErrorReport().substr(0, 2000);
+    }
 }
 
 TEST_F(ContentErrorsTest, TruncatedAndMutatedContentNeverCrashesOrHalfLoads) {

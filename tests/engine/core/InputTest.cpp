@@ -25,7 +25,7 @@ TEST(ScriptedPointer, ParsesAndReplaysInScreenPixels) {
 }
 
 TEST(ScriptedPointer, RefusesMalformedLinesNamingThem) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"1 down 0.5", "line 1"},
         {"0 down 0 0\n1 tap 0 0", "line 2: unknown event 'tap'"},
         {"1 down 0 0\n0.5 up 0 0", "line 2: times must be"},
@@ -38,11 +38,15 @@ TEST(ScriptedPointer, RefusesMalformedLinesNamingThem) {
         {"soon down 0 0", "line 1: the time 'soon' is not a finite number"},
         {"1 down 0.5 nan", "line 1: x and y must be in 0-1"},
         {"1 down half 0", "line 1: x and y must be numbers"},
+        // What a message quotes can be seen, and is a line's worth at most.
+        {std::string("1 do\0wn 0 0", 11), "line 1: unknown event 'do\\x00wn'"},
+        {"1 down 0 0 " + std::string(1'000'000, 'x'), "unexpected 'xxxxxxxxxx"},
     };
     for (const auto& [text, expected] : cases) {
         std::vector<ScriptedPointerSource::Step> steps;
         std::string error;
-        EXPECT_FALSE(ScriptedPointerSource::Parse(text, steps, error)) << text;
-        EXPECT_NE(error.find(expected), std::string::npos) << error;
+        EXPECT_FALSE(ScriptedPointerSource::Parse(text, steps, error)) << text.substr(0, 80);
+        EXPECT_NE(error.find(expected), std::string::npos) << error.substr(0, 200);
+        EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
     }
 }
