@@ -234,6 +234,17 @@ bool ContentLoader::LoadAssetsFromString(std::string_view json, const std::strin
     }
 }
 
+std::vector<fs::path> ContentFiles(const fs::path& contentDir) {
+    std::vector<fs::path> files = JsonFiles(contentDir / "data", true);
+    for (const char* folder : {"templates", "levels"})
+        for (fs::path& p : JsonFiles(contentDir / folder, false))
+            files.push_back(std::move(p));
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(contentDir / "scene.json", ec)))
+        files.push_back(contentDir / "scene.json");
+    return files;
+}
+
 std::vector<ContentError> ValidateContent(const fs::path& contentDir) {
     Engine scratch;
     ContentLoader loader(scratch);

@@ -93,6 +93,11 @@ private:
     bool sceneRequired_ = false;
 };
 
+// The files ContentLoader::Load reads from a folder (what stands there, whatever it is), in no
+// set order: data/ProjectSettings.json, data/**/*.json, templates/*.json, levels/*.json and
+// scene.json.
+std::vector<std::filesystem::path> ContentFiles(const std::filesystem::path& contentDir);
+
 // Checks a content folder in a scratch engine, leaving every live engine alone; the folder must
 // hold a scene. Registers nothing: the caller registers the component and asset types first.
 std::vector<ContentError> ValidateContent(const std::filesystem::path& contentDir);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -128,6 +129,31 @@ TEST_F(ReloadTest, BrokenContentIsListedAndTheRunningGameGoesOn) {
     Touch();
     EXPECT_EQ(fresh->CurrentGameState(), GameState::Started);
     Step(120);
+}
+
+// What was checked is what is loaded: files broken on the disk after the check (here at the last
+// moment before the old scene goes) neither stop the reload nor leave the game with nothing, and
+// a file that is not a file is an error like any other.
+TEST_F(ReloadTest, TheContentCheckedIsTheContentLoadedWhateverChangesMeanwhile) {
+    Step(5);
+    const engine::ContentReloadResult result = engine::ReloadContent(engine(), dir_, [this] {
+        engine::tween::KillAll();
+        Write("levels/Level01.json", "{\"name\": ");
+        fs::remove(dir_ / "scene.json");
+    });
+    EXPECT_TRUE(result.errors.empty()) << result.status << "\n" << result.errors.front();
+    ASSERT_NE(GameManager::Instance(), nullptr);
+    Step(40);
+    EXPECT_EQ(GameManager::Instance()->CurrentGameState(), GameState::Waiting);
+
+    ASSERT_EQ(mkfifo((dir_ / "scene.json").c_str(), 0600), 0);
+    const size_t objects = engine().objectCount();
+    const engine::ContentReloadResult refused = Reload();
+    bool pipe = false;
+    for (const std::string& e : refused.errors)
+        pipe |= e.starts_with("scene.json: is a pipe");
+    EXPECT_TRUE(pipe) << refused.status;
+    EXPECT_EQ(engine().objectCount(), objects);
 }
 
 }  // namespace
