@@ -1,6 +1,8 @@
 #include "app/Host.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -80,6 +82,60 @@ constexpr const char* kNoDisplayHint =
     "With no display, run it with --headless (for example: --headless --frames 600 --input "
     "random), or set SDL_VIDEODRIVER=offscreen to draw off screen on purpose.\n";
 
+// A run started with --level is a try of that level: it reads the saved preferences but keeps
+// every change in memory, so the player's saved progress and settings stay as they were.
+std::shared_ptr<engine::PreferencesStore> PreferencesForRun(const HostOptions& options,
+                                                            const fs::path& file) {
+    if (!options.level)
+        return std::make_shared<engine::FilePreferences>(file);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    engine::PreferencesParseResult saved = engine::ParsePreferences(text.str());
+    if (in && !saved.ok)
+        std::cerr << "bridgewood: " << file.string() << ": " << saved.error
+                  << "; this run starts from no saved preferences and leaves the file as it is\n";
+    return std::make_shared<engine::MemoryPreferences>(saved.ok ? std::move(saved.entries)
+                                                                : engine::PreferenceMap{});
+}
+
+// Where --screenshot will write, tried before the first frame so that a run of thousands of
+// frames does not end on a picture it could never write. The file is made and removed again
+// (an existing one is left untouched), since only the system knows whether the folder takes it.
+bool CheckScreenshotPath(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const fs::path file(path);
+    const fs::path parent = file.parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec) {
+            error = "cannot create the folder " + parent.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    if (fs::is_directory(file, ec)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    const bool existed = fs::exists(file, ec);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int openErrno = errno;
+        const fs::path folder = parent.empty() ? fs::path(".") : parent;
+        // A folder such as /proc exists yet refuses new files with "No such file or directory".
+        if (openErrno == ENOENT && fs::is_directory(folder, ec))
+            error = "cannot write " + path + ": the folder " + folder.string() +
+                    " does not take new files";
+        else
+            error = "cannot write " + path + ": " + std::strerror(openErrno);
+        return false;
+    }
+    ::close(fd);
+    if (!existed)
+        fs::remove(file, ec);
+    return true;
+}
+
 // Preferences, analytics and the log file live in the data dir.
 bool SetUpDataDir(const HostOptions& options) {
     const fs::path dir = options.dataDir ? fs::path(*options.dataDir) : engine::DefaultDataDir();
@@ -89,8 +145,7 @@ bool SetUpDataDir(const HostOptions& options) {
     }
     engine::SetDataDir(dir);
     engine::Debug::SetLogFile(engine::LogFilePath(dir));
-    engine::PlayerPrefs::SetStore(
-        std::make_shared<engine::FilePreferences>(engine::PreferencesFile(dir)));
+    engine::PlayerPrefs::SetStore(PreferencesForRun(options, engine::PreferencesFile(dir)));
     engine::Analytics::SetBackend(
         std::make_shared<engine::JsonLinesAnalytics>(engine::AnalyticsFile(dir)));
     return true;
@@ -225,8 +280,10 @@ int RunWindowed(const HostOptions& options, engine::Engine& engine, engine::Wind
         }
         if (lastFrame > 0 && frame >= lastFrame)
             break;
+        // A picture's frames step fixed game time, so waiting for the wall clock would only
+        // make the run longer: they go as fast as the machine draws them.
         const int fps = engine.time().targetFrameRate;
-        if (fps > 0)
+        if (fps > 0 && !options.screenshot)
             std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(1.0 / fps)));
     }
@@ -247,6 +304,10 @@ int RunCommand(const HostOptions& options) {
     if (options.screenshot && options.screenshot->empty()) {
         std::cerr << "bridgewood: --screenshot: cannot write the picture: the file name is "
                      "empty\n";
+        return 1;
+    }
+    if (std::string error; options.screenshot && !CheckScreenshotPath(*options.screenshot, error)) {
+        std::cerr << "bridgewood: --screenshot: " << error << "\n";
         return 1;
     }
     const uint32_t seed = options.seed.value_or(kDefaultSeed);

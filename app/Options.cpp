@@ -32,7 +32,8 @@ Bridgewood: chop trees, carry the wood, bridge the water.
                          Markdown table of how each went
   --screenshot FILE      windowed runs: write one frame as a PNG, then exit
   --at-frame N           the frame --screenshot writes (default 60)
-  --level N              start at level index N, as if it had been saved
+  --level N              start at level index N, as if it had been saved; the run then
+                         saves nothing, so the saved progress and settings stay as they were
   --record FILE          write the run's pointer events to FILE as an --input script; the
                          run steps fixed 1/60 s frames, so a headless replay repeats it
   --dev-view OBJECT      windowed runs: open the development view with OBJECT selected

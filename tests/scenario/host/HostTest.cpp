@@ -156,6 +156,28 @@ TEST_F(HostTest, TheHighestLevelIndexIsTakenAsItIs) {
     EXPECT_THAT(r.out, HasSubstr(" level 1000000 loaded "));
 }
 
+// --level tries a level: the run starts there from the saved preferences, and whatever it
+// changes stays in memory, so the saved progress and settings are as they were, or still absent.
+TEST_F(HostTest, ALevelGivenOnTheCommandLineIsKeptForTheRunAlone) {
+    ASSERT_FALSE(content_.empty());
+    const fs::path saved = tmp_.path() / "saved";
+    fs::create_directories(saved);
+    const std::string before = R"({"CurrentLevel": 2, "IsVibrationOn": 0})";
+    std::ofstream(saved / "prefs.json") << before;
+    const fs::path fresh = tmp_.path() / "fresh";
+    for (const fs::path& data : {saved, fresh}) {
+        SCOPED_TRACE(data);
+        const Result r = Run("--headless --frames 40 --level 5 --data-dir " + Quote(data));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr(" level 5 loaded "));
+    }
+    EXPECT_EQ(ReadAll(saved / "prefs.json"), before);
+    EXPECT_FALSE(fs::exists(fresh / "prefs.json"));
+
+    const Result later = Run("--headless --frames 2 --data-dir " + Quote(saved));
+    EXPECT_THAT(later.out, HasSubstr(" level 2 loaded ")) << "the next run plays the saved level";
+}
+
 // A failure that is not a mistake on the command line still says what went wrong, exit 1.
 TEST_F(HostTest, FailuresSayWhatWentWrongAndExitOne) {
     ASSERT_FALSE(content_.empty());

@@ -71,27 +71,58 @@ TEST_F(HostWindowTest, TheReadmeScreenshotEndsByItselfAndDrawsTheSamePictureTwic
     EXPECT_TRUE(pictures[0] == pictures[1]) << "the two runs drew different pictures";
 }
 
-// A picture that cannot be written fails the run, saying why.
+// A picture that cannot be written fails the run, saying why. A path the system refuses is
+// found before the first frame (a picture at frame 100000 would otherwise cost half an hour);
+// a full disk shows only once the picture's bytes are written.
 TEST_F(HostWindowTest, AScreenshotThatCannotBeWrittenExitsOneSayingWhy) {
     REQUIRE_DISPLAY();
     struct Case {
         std::string file;
         std::string why;
+        bool beforeTheFirstFrame;
     };
     const Case cases[] = {
-        {"/dev/full", "cannot write /dev/full: No space left on device"},
-        {(tmp_.path() / (std::string(300, 'a') + ".png")).string(), "File name too long"},
-        {(tmp_.path() / "a-file" / "shot.png").string(), "cannot create the folder"},
+        {"/dev/full", "cannot write /dev/full: No space left on device", false},
+        {(tmp_.path() / (std::string(300, 'a') + ".png")).string(), "File name too long", true},
+        {(tmp_.path() / "a-file" / "shot.png").string(), "cannot create the folder", true},
+        {"/proc/shot.png", "cannot write /proc/shot.png: the folder /proc does not take new files",
+         true},
+        {tmp_.path().string(), "it is a folder", true},
     };
     std::ofstream(tmp_.path() / "a-file") << "not a folder";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Result r = Run("--screenshot " + Quote(c.file) + " --at-frame 2 --data-dir " +
-                             Quote(tmp_.path() / "data"));
-        EXPECT_EQ(r.code, 1);
+        const std::string atFrame = c.beforeTheFirstFrame ? "100000" : "2";
+        const Result r = Run("--screenshot " + Quote(c.file) + " --at-frame " + atFrame +
+                                 " --data-dir " + Quote(tmp_.path() / "data"),
+                             "timeout 120");
+        EXPECT_EQ(r.code, 1) << "124 means it ran its frames first";
         EXPECT_THAT(r.err, HasSubstr("bridgewood: --screenshot: "));
         EXPECT_THAT(r.err, HasSubstr(c.why));
+        if (c.beforeTheFirstFrame) {
+            EXPECT_EQ(r.out, "") << "no frame ran";
+        }
     }
+}
+
+// A path that can be written is only tried before the run: no empty file is left behind when the
+// run stops before its picture, and a picture already there is kept until the new one replaces it.
+TEST_F(HostWindowTest, TryingTheScreenshotPathLeavesNothingBehind) {
+    REQUIRE_DISPLAY();
+    const fs::path fresh = tmp_.path() / "new" / "shot.png";
+    const fs::path kept = tmp_.path() / "kept.png";
+    std::ofstream(kept) << "an older picture";
+    // The content folder is empty, so the run stops after the path was tried.
+    fs::create_directories(tmp_.path() / "no-content");
+    for (const fs::path& png : {fresh, kept}) {
+        const Result r =
+            Run("--screenshot " + Quote(png) + " --content " + Quote(tmp_.path() / "no-content") +
+                " --data-dir " + Quote(tmp_.path() / "data"));
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.err, Not(HasSubstr("--screenshot")));
+    }
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(ReadAll(kept), "an older picture");
 }
 
 // Without a display SDL may fall back to a driver that shows nothing; the run stops and points at
