@@ -41,6 +41,7 @@ void MultiplierController::Start() {
 }
 
 void MultiplierController::SetMultiplierAmount(int xAmount) {
+    _amount = xAmount;
     _amountText->SetText("\u00d7" + std::to_string(xAmount));
 }
 

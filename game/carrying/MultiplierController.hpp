@@ -27,6 +27,8 @@ public:
     void StopMovement();
     void HorizontalMovement();
 
+    // The number on the gate's label; 0 before the gate is numbered.
+    int Amount() const { return _amount; }
     float Speed() const { return _speed; }
     bool ShouldMove() const { return _shouldMove; }
 
@@ -43,6 +45,7 @@ public:
 private:
     engine::Vector3 _initialScale{1.0f, 1.0f, 1.0f};
     float _speed = 0.0f;
+    int _amount = 0;
     bool _shouldMove = false;
 };
 

@@ -82,10 +82,12 @@ void GameManager::Update() {
 }
 
 void GameManager::OnGameOver(int /*levelIndex*/) {
+    _uiController->SetGameOverCause(_playerController->LastGameOverCause());
     _uiController->ShowGameOver();
 }
 
 void GameManager::OnLevelUp(int /*levelIndex*/) {
+    _uiController->SetReachedMultiplier(_playerController->ReachedMultiplier());
     _uiController->ShowLevelUp();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/tween/Tween.hpp"
 #include "game/carrying/AxeCollector.hpp"
 #include "game/carrying/BagController.hpp"
+#include "game/carrying/MultiplierController.hpp"
 #include "game/carrying/ScoreManager.hpp"
 #include "game/carrying/WoodCollector.hpp"
 #include "game/carrying/WoodPlacer.hpp"
@@ -47,6 +48,7 @@ void PlayerController::Start() {
 // Order: chopper, wood collector, axe collector, bag, bridge builder, movement. The bridge builder
 // lifts the position freeze before the movement puts the character back at its start.
 void PlayerController::Reset() {
+    _gameOverCause = GameOverCause::None;
     if (_chopper)
         _chopper->Reset();
     ClearCarriedItems();
@@ -63,6 +65,7 @@ void PlayerController::EnableInput() {
 }
 
 void PlayerController::OnBrokeHand() {
+    _gameOverCause = GameOverCause::BrokeHand;
     if (_playerMovement)
         _playerMovement->DisableInput();
     ClearCarriedItems();
@@ -70,6 +73,7 @@ void PlayerController::OnBrokeHand() {
 }
 
 void PlayerController::OnGetSink() {
+    _gameOverCause = GameOverCause::Sank;
     GameOverEvent.Invoke();
 }
 
@@ -120,6 +124,13 @@ void PlayerController::OnLevelUp() {
         _playerMovement->DisableInput();
     ClearCarriedItems();
     RaiseLater(LevelFinishedEvent);
+}
+
+int PlayerController::ReachedMultiplier() const {
+    engine::Transform* gate = _woodPlacer ? _woodPlacer->Multiplier() : nullptr;
+    const MultiplierController* multiplier =
+        gate ? gate->gameObject()->GetComponent<MultiplierController>() : nullptr;
+    return multiplier ? multiplier->Amount() : 0;
 }
 
 void PlayerController::ClearCarriedItems() {

@@ -8,6 +8,7 @@
 #include "engine/core/reflect/ReflectFwd.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "game/core/SingletonMB.hpp"
+#include "game/player/GameOverCause.hpp"
 
 namespace Quorvel {
 
@@ -52,6 +53,11 @@ public:
     // Settled on that gate: the level is won, and reported a second later.
     void OnLevelUp();
 
+    // How the level now being played was lost, or None while it is not.
+    GameOverCause LastGameOverCause() const { return _gameOverCause; }
+    // The amount of the gate the bonus run ended on, or 0 when it ended on none.
+    int ReachedMultiplier() const;
+
     void Start() override;
 
 private:
@@ -75,6 +81,8 @@ private:
     engine::Ref<WoodPlacer> _woodPlacer;
     // Played once for every axe exchanged for wood at the finish line.
     engine::Ref<engine::ParticleSystem> _upgradeParticle;
+
+    GameOverCause _gameOverCause = GameOverCause::None;
 
     engine::Ref<ScoreManager> _scoreManager;
     engine::Ref<GameManager> _gameManager;

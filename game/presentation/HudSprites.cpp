@@ -56,6 +56,30 @@ void RegisterHudSprites() {
                             Color(0.85f, 0.2f, 0.2f, 1.0f), Paint::Fixed));
     }
     engine::ui::RegisterSprite("vibration_off", std::move(off));
+
+    // The axe's handle snapped in two, the halves apart and tilted, a red crack between them.
+    std::vector<SpritePiece> broken = {
+        Piece(-0.16f, -0.45f, 0.12f, 0.38f, 0.06f, Color(0.60f, 0.40f, 0.24f, 1.0f)),
+        Piece(0.02f, 0.02f, 0.12f, 0.36f, 0.06f, Color(0.60f, 0.40f, 0.24f, 1.0f)),
+        Piece(-0.30f, 0.12f, 0.38f, 0.30f, 0.1f, Color(0.78f, 0.82f, 0.86f, 1.0f))};
+    for (int i = 0; i < 5; ++i) {
+        const float t = static_cast<float>(i) / 4.0f - 0.5f;
+        broken.push_back(Piece(t * 0.36f, (i % 2 ? 0.05f : -0.05f) - 0.08f, 0.08f, 0.08f, 0.04f,
+                               Color(0.85f, 0.2f, 0.2f, 1.0f), Paint::Fixed));
+    }
+    engine::ui::RegisterSprite("broken_axe", std::move(broken));
+
+    // A drop over two waves.
+    const Color drop(0.25f, 0.62f, 0.92f, 1.0f);
+    std::vector<SpritePiece> water = {Piece(-0.2f, -0.02f, 0.4f, 0.4f, 0.2f, drop),
+                                      Piece(-0.1f, 0.26f, 0.2f, 0.2f, 0.06f, drop)};
+    for (int i = 0; i < 2; ++i) {
+        const float y = -(0.18f + 0.16f * static_cast<float>(i));
+        for (int k = 0; k < 4; ++k)
+            water.push_back(Piece(-0.42f + 0.21f * static_cast<float>(k),
+                                  y + (k % 2 ? 0.03f : 0.0f), 0.2f, 0.08f, 0.04f, drop));
+    }
+    engine::ui::RegisterSprite("water", std::move(water));
 }
 
 }  // namespace Quorvel

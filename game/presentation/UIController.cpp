@@ -21,6 +21,9 @@ void UIController::Reflect(engine::TypeBuilder<UIController>& t) {
     t.Field("_hapticOff", &UIController::_hapticOff).Required();
     t.Field("_woodCount", &UIController::_woodCount).Required();
     t.Field("_axeCount", &UIController::_axeCount).Required();
+    t.Field("_levelUpMessage", &UIController::_levelUpMessage);
+    t.Field("_gameOverMessage", &UIController::_gameOverMessage);
+    t.Field("_gameOverIcon", &UIController::_gameOverIcon);
     t.Command("OnReplayBtnClick", &UIController::OnReplayBtnClick);
     t.Command("OnNextLevelBtnClick", &UIController::OnNextLevelBtnClick);
 }
@@ -51,6 +54,34 @@ void UIController::ShowGameOver() {
 void UIController::ShowLevelUp() {
     _gameOverPanel->SetActive(false);
     _levelUpPanel->SetActive(true);
+}
+
+void UIController::SetReachedMultiplier(int xAmount) {
+    if (!_levelUpMessage)
+        return;
+    _levelUpMessage->SetText(xAmount > 0 ? "You made it to \u00d7" + std::to_string(xAmount) + "!"
+                                         : std::string("Great run!"));
+}
+
+void UIController::SetGameOverCause(GameOverCause cause) {
+    const char* message = "Out of luck this time";
+    const char* icon = "axe";
+    switch (cause) {
+        case GameOverCause::BrokeHand:
+            message = "Your hand broke: no axes left";
+            icon = "broken_axe";
+            break;
+        case GameOverCause::Sank:
+            message = "You fell in the water";
+            icon = "water";
+            break;
+        case GameOverCause::None:
+            break;
+    }
+    if (_gameOverMessage)
+        _gameOverMessage->SetText(message);
+    if (_gameOverIcon)
+        _gameOverIcon->SetSprite(icon);
 }
 
 void UIController::SetLevel(int levelIndex) {

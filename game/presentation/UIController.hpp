@@ -7,6 +7,7 @@
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Selectable.hpp"
 #include "game/core/SingletonMB.hpp"
+#include "game/player/GameOverCause.hpp"
 
 namespace Quorvel {
 
@@ -28,6 +29,10 @@ public:
     // The level-up popup is left as it is.
     void ShowGameOver();
     void ShowLevelUp();
+    // What the popups say of the level's end: the gate the bonus run ended on (×N; 0 for none)
+    // and how the level was lost. Each writes its popup's message, when the popup has one.
+    void SetReachedMultiplier(int xAmount);
+    void SetGameOverCause(GameOverCause cause);
     // The level number shown to the player: the 0-based index + 1.
     void SetLevel(int levelIndex);
     void SetLevelProgress(float progress);
@@ -50,6 +55,10 @@ public:
     engine::Ref<engine::GameObject> _hapticOff;
     engine::Ref<engine::ui::Text> _woodCount;
     engine::Ref<engine::ui::Text> _axeCount;
+    // The popups' messages and the game-over popup's picture; a scene may leave them out.
+    engine::Ref<engine::ui::Text> _levelUpMessage;
+    engine::Ref<engine::ui::Text> _gameOverMessage;
+    engine::Ref<engine::ui::Image> _gameOverIcon;
 
 private:
     void DisableAllPopups();

@@ -17,7 +17,9 @@
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/UISystem.hpp"
 #include "game/GameTypes.hpp"
+#include "game/carrying/MultiplierController.hpp"
 #include "game/carrying/ScoreManager.hpp"
+#include "game/carrying/WoodPlacer.hpp"
 #include "game/core/GameManager.hpp"
 #include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelEnvironment.hpp"
@@ -147,6 +149,50 @@ TEST_F(SpineScenarioTest, ATouchAfterLaunchStartsPlayAndThePopupsButtonsDriveThe
         {Kind::GameFinished, "Level_1", true, 0},
         {Kind::GameStarted, "Level_1", false, 0}};
     EXPECT_EQ(analytics_->Records(), expected);
+}
+
+// The popups say how the level ended: the cause of each loss, freshly for every loss, and the
+// gate the bonus run came to rest on.
+TEST_F(SpineScenarioTest, ThePopupsSayHowTheLevelEnded) {
+    ASSERT_NE(ui_->_gameOverMessage, nullptr);
+    ASSERT_NE(ui_->_gameOverIcon, nullptr);
+    ASSERT_NE(ui_->_levelUpMessage, nullptr);
+    PlayerController* player = PlayerController::Instance();
+    Step(40);
+    struct Loss {
+        void (PlayerController::*lose)();
+        std::string message;
+        std::string icon;
+    };
+    const Loss losses[] = {
+        {&PlayerController::OnGetSink, "You fell in the water", "water"},
+        {&PlayerController::OnBrokeHand, "Your hand broke: no axes left", "broken_axe"},
+        {&PlayerController::OnGetSink, "You fell in the water", "water"},
+    };
+    for (const Loss& loss : losses) {
+        SCOPED_TRACE(loss.message);
+        Tap();
+        ASSERT_EQ(game_->CurrentGameState(), GameState::Started);
+        (player->*loss.lose)();
+        StepSeconds(1.1f);
+        ASSERT_TRUE(ui_->_gameOverPanel->activeInHierarchy());
+        EXPECT_EQ(ui_->_gameOverMessage->text(), loss.message);
+        EXPECT_EQ(ui_->_gameOverIcon->sprite(), loss.icon);
+        Click(ui_->_gameOverPanel.get());
+    }
+
+    Tap();
+    std::vector<MultiplierController*> gates =
+        engine().FindObjectsOfType<MultiplierController>(true);
+    ASSERT_GE(gates.size(), 3u) << "the first level has a bonus row of gates";
+    gates[2]->SetMultiplierAmount(3);
+    WoodPlacer* placer = engine().FindObjectOfType<WoodPlacer>();
+    ASSERT_NE(placer, nullptr);
+    placer->SetMultiplier(gates[2]->transform());
+    player->OnLevelUp();
+    StepSeconds(1.1f);
+    ASSERT_TRUE(ui_->_levelUpPanel->activeInHierarchy());
+    EXPECT_EQ(ui_->_levelUpMessage->text(), "You made it to \u00d73!");
 }
 
 TEST_F(SpineScenarioTest, AFingerHeldFromLaunchStartsPlayOnFrame31) {
