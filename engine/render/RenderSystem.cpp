@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 
 #include "engine/core/Camera.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/math/Mathf.hpp"
 #include "engine/fx/FxSystem.hpp"
+#include "engine/fx/Mesh.hpp"
 #include "engine/fx/ParticleSystem.hpp"
 #include "engine/fx/Renderer.hpp"
 #include "engine/fx/TextMesh.hpp"
@@ -33,7 +36,24 @@ bool NamedWater(const Material* m) {
            name.end();
 }
 
+// How far in front of the camera the nearest point of a mesh's bounds lies, or a large value
+// for a mesh too big to fade.
+float NearestDepth(const CameraView& view, const glm::mat4& model, const Mesh& mesh) {
+    const glm::vec3 centre = glm::vec3(model * glm::vec4(G(mesh.bounds.center), 1.0f));
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
+    const float radius = glm::length(G(mesh.bounds.extents)) * scale;
+    if (radius > kNearFadeMaxRadius)
+        return std::numeric_limits<float>::max();
+    return glm::dot(centre - view.position, view.forward) - radius;
+}
+
 }  // namespace
+
+float NearCameraFade(float depth) {
+    return std::clamp((depth - kNearFadeEnd) / (kNearFadeStart - kNearFadeEnd), 0.0f, 1.0f);
+}
 
 CameraView ViewFor(const Camera& camera, int screenWidth, int screenHeight) {
     CameraView v;
@@ -166,15 +186,24 @@ void RenderSystem::DrawScene(const CameraView& view) {
 
         surface.water = NamedWater(material) || r->GetComponent<WaterSurface>() != nullptr;
         const glm::mat4 model = WorldMatrix(*r->transform());
+        const auto fadeNearCamera = [&](const Mesh& mesh) {
+            const float fade = NearCameraFade(NearestDepth(view, model, mesh));
+            if (fade < 1.0f) {
+                surface.transparent = true;
+                surface.castShadow = fade > 0.5f;
+                surface.color.a *= fade;
+            }
+            return fade > 0.0f;
+        };
         if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
             const Mesh* mesh = mr->mesh();
-            if (!mesh || mesh->indices.empty())
+            if (!mesh || mesh->indices.empty() || !fadeNearCamera(*mesh))
                 continue;
             const CachedMesh& cached = GeometryFor(*mesh);
             renderer_.DrawMesh(cached.geometry, model, surface, cached.revision);
         } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
             const Mesh* mesh = sr->sharedMesh();
-            if (!mesh || mesh->indices.empty())
+            if (!mesh || mesh->indices.empty() || !fadeNearCamera(*mesh))
                 continue;
             const CachedMesh& cached = GeometryFor(*mesh);
             const auto& weights = sr->blendShapeWeights();
@@ -203,6 +232,7 @@ void RenderSystem::DrawScene(const CameraView& view) {
             renderer_.DrawParticle(G(ps->WorldPosition(p)), p.size, 0.0f, p.color);
     }
 
+    GatherUiRects();
     for (const TextMesh* t : fx->texts()) {
         if (!t->IsActiveAndEnabled() || t->text().empty())
             continue;
@@ -210,6 +240,10 @@ void RenderSystem::DrawScene(const CameraView& view) {
         TextStyle style;
         style.size = t->fontSize() * std::fabs(tr.lossyScale().y);
         style.color = t->color();
+        const float fade = LabelFadeNearUi(view, G(tr.position()), style.size);
+        if (fade <= 0.0f)
+            continue;
+        style.color.a *= fade;
         style.alignH =
             t->alignment() == TextAlignment::Left
                 ? TextAlignH::Left
@@ -218,6 +252,7 @@ void RenderSystem::DrawScene(const CameraView& view) {
         if (t->outlineColor().a > 0.0f) {
             style.outline = 0.08f;
             style.outlineColor = t->outlineColor();
+            style.outlineColor.a *= fade;
         }
         glm::vec3 right = camRight, up = camUp;
         if (!t->faceCamera()) {
@@ -229,9 +264,39 @@ void RenderSystem::DrawScene(const CameraView& view) {
     }
 }
 
-void DrawEngineUi(Engine& engine, GpuRenderer& renderer);  // UiDraw.cpp
+float RenderSystem::LabelFadeNearUi(const CameraView& view, const glm::vec3& position,
+                                    float size) const {
+    if (uiRects_.empty())
+        return 1.0f;
+    const glm::vec4 clip = view.projection * view.view * glm::vec4(position, 1.0f);
+    if (clip.w <= 1e-4f)
+        return 1.0f;
+    const float w = static_cast<float>(engine_.screenWidth());
+    const float h = static_cast<float>(engine_.screenHeight());
+    const float px = (clip.x / clip.w * 0.5f + 0.5f) * w;
+    const float py = (clip.y / clip.w * 0.5f + 0.5f) * h;
+    // The label's height on the screen: its size over the view's height at its depth.
+    const float margin = std::max(size * view.projection[1][1] / clip.w * 0.5f * h, 1.0f);
+    float fade = 1.0f;
+    for (const ScreenRect& r : uiRects_) {
+        const float dx = std::max({r.x - px, 0.0f, px - (r.x + r.width)});
+        const float dy = std::max({r.y - py, 0.0f, py - (r.y + r.height)});
+        const float gap = std::sqrt(dx * dx + dy * dy);
+        // Gone while its middle is within half its height of the UI, whole a height further off.
+        fade = std::min(fade, std::clamp(gap / margin - 0.5f, 0.0f, 1.0f));
+        if (fade <= 0.0f)
+            break;
+    }
+    return fade;
+}
+
+void DrawEngineUi(Engine& engine, GpuRenderer& renderer);                // UiDraw.cpp
+void GatherEngineUiRects(Engine& engine, std::vector<ScreenRect>& out);  // UiDraw.cpp
 void RenderSystem::DrawUI() {
     DrawEngineUi(engine_, renderer_);
+}
+void RenderSystem::GatherUiRects() {
+    GatherEngineUiRects(engine_, uiRects_);
 }
 
 }  // namespace engine::render

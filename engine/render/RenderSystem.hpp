@@ -21,6 +21,14 @@ CameraView ViewFor(const Camera& camera, int screenWidth, int screenHeight);
 // The world matrix of a transform: position, rotation, then its world scale.
 glm::mat4 WorldMatrix(const Transform& t);
 
+// How opaque a small object is drawn whose nearest point lies `depth` in front of the camera:
+// a crown or a thrown piece passing by the lens fades out instead of filling the screen. Objects
+// larger than kNearFadeMaxRadius (the ground, the water) never fade.
+float NearCameraFade(float depth);
+inline constexpr float kNearFadeStart = 4.0f;  // fully opaque from here on
+inline constexpr float kNearFadeEnd = 1.0f;    // gone nearer than this
+inline constexpr float kNearFadeMaxRadius = 4.0f;
+
 // Draws the engine's scene in the render phase: the main camera's view of every renderer, particle
 // system, trail and label the effects system lists, the debug lines and gizmos, then the UI.
 class RenderSystem final : public EngineSystem {
@@ -50,6 +58,12 @@ private:
     const CachedMesh& GeometryFor(const Mesh& mesh);
     void DrawScene(const CameraView& view);
     void DrawUI();
+    // Where the UI draws this frame, in screen pixels, for world labels to keep clear of.
+    void GatherUiRects();
+
+    // How opaque a label at `position` may be drawn: it fades out as it comes within its own
+    // height of the UI, so a tree's count never reads over the HUD.
+    float LabelFadeNearUi(const CameraView& view, const glm::vec3& position, float size) const;
 
     Engine& engine_;
     GpuRenderer& renderer_;
@@ -59,6 +73,7 @@ private:
     std::vector<MeshVertex> deformed_;
     std::vector<glm::vec3> ribbon_;
     std::vector<float> ribbonWidths_;
+    std::vector<ScreenRect> uiRects_;
 };
 
 }  // namespace engine::render

@@ -38,6 +38,19 @@ void DrawSprite(GpuRenderer& r, std::string_view name, const ui::Rect& rc, const
 
 }  // namespace
 
+// What the UI covers: every visible rectangle, picture and text box it will draw.
+void GatherEngineUiRects(Engine& engine, std::vector<ScreenRect>& out) {
+    out.clear();
+    ui::UISystem* uiSystem = engine.GetSystem<ui::UISystem>();
+    if (!uiSystem)
+        return;
+    static std::vector<ui::UIDrawCommand> commands;
+    uiSystem->BuildDrawList(commands);
+    for (const ui::UIDrawCommand& c : commands)
+        if (c.color.a > 0.05f && c.rect.width > 0.0f && c.rect.height > 0.0f)
+            out.push_back(R(c.rect.x, c.rect.y, c.rect.width, c.rect.height));
+}
+
 void DrawEngineUi(Engine& engine, GpuRenderer& renderer) {
     ui::UISystem* uiSystem = engine.GetSystem<ui::UISystem>();
     if (!uiSystem)

@@ -80,6 +80,17 @@ void RegisterHudSprites() {
                                   y + (k % 2 ? 0.03f : 0.0f), 0.2f, 0.08f, 0.04f, drop));
     }
     engine::ui::RegisterSprite("water", std::move(water));
+
+    // A hand pointing up, its fingertip on the screen, with a faint ring where it touches; the
+    // outline is the tint darkened.
+    const Color ring(1.0f, 1.0f, 1.0f, 0.35f);
+    const Color outline(0.55f, 0.55f, 0.55f, 1.0f);
+    engine::ui::RegisterSprite("finger", {Piece(-0.2f, 0.22f, 0.4f, 0.4f, 0.2f, ring),
+                                          Piece(-0.13f, -0.03f, 0.26f, 0.5f, 0.13f, outline),
+                                          Piece(-0.33f, -0.5f, 0.62f, 0.56f, 0.2f, outline),
+                                          Piece(-0.1f, 0.0f, 0.2f, 0.44f, 0.1f, Color::white()),
+                                          Piece(-0.3f, -0.47f, 0.56f, 0.5f, 0.18f, Color::white()),
+                                          Piece(-0.44f, -0.3f, 0.22f, 0.3f, 0.1f, Color::white())});
 }
 
 }  // namespace Quorvel

@@ -255,6 +255,71 @@ TEST_F(WindowTest, DrawsTheSceneInTheExpectedColours) {
         << above;
 }
 
+// Small things passing by the lens fade out instead of filling the screen: one nearer than a
+// unit is not drawn, one a few units off is drawn see-through, one further off solid. The ground
+// under the camera is large and never fades.
+TEST_F(WindowTest, SmallThingsCloseToTheCameraFadeOut) {
+    const Transform& cam = *camera_->transform();
+    const Vector3 nearPos = cam.position() + cam.forward() * 1.2f - cam.right() * 0.5f;
+    const Vector3 halfPos = cam.position() + cam.forward() * 2.9f + cam.right() * 0.8f;
+    Frame();
+    const Rgb beforeNear = AtWorld(nearPos), beforeHalf = AtWorld(halfPos);
+    Material* red = Mat("NearRed", {0.9f, 0.15f, 0.12f, 1});
+    Box("Near", nearPos, 0.4f, red);
+    Box("Half", halfPos, 0.4f, red);
+    Frame();
+    const Rgb nearNow = AtWorld(nearPos), halfNow = AtWorld(halfPos);
+    const auto diff = [](const Rgb& a, const Rgb& b) {
+        return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+    };
+    EXPECT_LT(diff(nearNow, beforeNear), 12) << nearNow << " over " << beforeNear;
+    EXPECT_GT(diff(halfNow, beforeHalf), 30) << halfNow << " over " << beforeHalf;
+    EXPECT_GT(halfNow.g, 80) << "what is behind shows through: " << halfNow;
+    const Rgb redBox = AtWorld(redCentre_ + Quaternion::Euler(0, 35, 0) * Vector3(0, 0, -0.75f));
+    EXPECT_GT(redBox.r, redBox.g * 2) << "a box far from the camera stays solid: " << redBox;
+}
+
+// A world label is drawn under the UI and fades out before it reaches it, so a tree's count
+// never reads over a counter; away from the UI it is drawn in full.
+TEST_F(WindowTest, AWorldLabelFadesOutWhereItWouldCrossTheUi) {
+    GameObject* label = Make("GreenLabel");
+    TextMesh* text = label->AddComponent<TextMesh>();
+    text->SetText("88");
+    text->SetFontSize(1.2f);
+    text->SetColor({0.0f, 1.0f, 0.0f, 1.0f});
+    const auto greenAround = [&](const Vector3& screen) {
+        int green = 0;
+        for (int dy = -50; dy <= 50; dy += 2)
+            for (int dx = -80; dx <= 80; dx += 2) {
+                const Rgb c =
+                    At(screen.x + static_cast<float>(dx), screen.y + static_cast<float>(dy));
+                green += c.g > 200 && c.r < 90 && c.b < 90;
+            }
+        return green;
+    };
+    const ui::Rect r = buttonRect_->ScreenRect();
+    struct Case {
+        const char* where;
+        Vector3 screen;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"on the button", {r.center().x, r.center().y, 8.0f}, false},
+        {"just above the button", {r.center().x, r.yMax() + 10.0f, 8.0f}, false},
+        {"in the open sky", {r.center().x, static_cast<float>(height_) * 0.75f, 8.0f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        label->transform()->SetPosition(camera_->ScreenToWorldPoint(c.screen));
+        Frame();
+        if (c.drawn) {
+            EXPECT_GT(greenAround(c.screen), 20);
+        } else {
+            EXPECT_EQ(greenAround(c.screen), 0);
+        }
+    }
+}
+
 TEST_F(WindowTest, AMeshMadeAfterAnotherWasDestroyedDrawsItsOwnShape) {
     // Boxes of the same vertex and index counts, to the left or to the right of their object:
     // only the vertices tell them apart. Each is destroyed and the next made in its place, over
