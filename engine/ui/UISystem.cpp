@@ -6,6 +6,7 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/reflect/Registry.hpp"
 #include "engine/ui/Layout.hpp"
+#include "engine/ui/SlideLoop.hpp"
 
 namespace engine::ui {
 
@@ -389,6 +390,7 @@ void RegisterUiTypes() {
     r.Register<ui::Button>("Button");
     r.Register<ui::Toggle>("Toggle");
     r.Register<ui::Slider>("Slider");
+    r.Register<ui::SlideLoop>("SlideLoop");
 }
 
 }  // namespace engine
