@@ -38,6 +38,8 @@ void WoodPlacer::Reflect(engine::TypeBuilder<WoodPlacer>& t) {
     t.Field("_woodCollector", &WoodPlacer::_woodCollector).Required();
     t.Field("_gravityController", &WoodPlacer::_gravityController).Required();
     t.Field("_playerAnimController", &WoodPlacer::_playerAnimController).Required();
+    t.Field("_splashParticle", &WoodPlacer::_splashParticle);
+    t.Field("_waterSurfaceHeight", &WoodPlacer::_waterSurfaceHeight);
     // A spacing of 0 would pay out the whole stack in one step.
     t.Field("_distanceThreshold", &WoodPlacer::_distanceThreshold).Above(0.0f);
     t.Command("Reset", &WoodPlacer::Reset);
@@ -146,6 +148,14 @@ void WoodPlacer::PlaceSingleWood() {
 void WoodPlacer::PlaceWood() {
     if (_isFalling) {
         const float y = _rigidbody->position().y;
+        if (!_hasSplashed && y < _waterSurfaceHeight && _rigidbody->velocity().y < 0.0f) {
+            _hasSplashed = true;
+            if (_splashParticle) {
+                const engine::Vector3 at = _rigidbody->position();
+                _splashParticle->transform()->SetPosition({at.x, _waterSurfaceHeight, at.z});
+                _splashParticle->Play();
+            }
+        }
         // A character that has sunk has lost: a gate it drops into on the way down does not
         // catch it, or the level would be won as well.
         if (!_hasSinked && !_isFinishedBonusLevel && _isOnMultiplier && y < GateCatchHeight) {
@@ -277,6 +287,7 @@ void WoodPlacer::Reset() {
     _isFalling = false;
     _hasJumped = false;
     _hasSinked = false;
+    _hasSplashed = false;
     SetGravityEnabled(true);
     _distanceTraveled = 0.0f;
     _multiplier.reset();

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.hpp"
 #include "engine/core/math/Vector3.hpp"
 #include "engine/core/reflect/ReflectFwd.hpp"
+#include "engine/fx/ParticleSystem.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/tween/Tween.hpp"
@@ -82,6 +83,10 @@ public:
     engine::Ref<WoodCollector> _woodCollector;
     engine::Ref<GravityController> _gravityController;
     engine::Ref<PlayerAnimController> _playerAnimController;
+    // Played where the falling character breaks the water's surface, at this height; a scene
+    // object of its own, so the splash stays on the water while the character goes under.
+    engine::Ref<engine::ParticleSystem> _splashParticle;
+    float _waterSurfaceHeight = -0.3f;
     float _distanceThreshold = 0.25f;
 
 private:
@@ -112,6 +117,7 @@ private:
     bool _isFalling = false;
     bool _hasJumped = false;
     bool _hasSinked = false;
+    bool _hasSplashed = false;
     bool _isOnMultiplier = false;
     bool _isFinishedBonusLevel = false;
     // The body's own grip, given back when a fall ends; -1 before the first frame.

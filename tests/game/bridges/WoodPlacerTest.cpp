@@ -81,6 +81,40 @@ TEST_F(WoodPlacerTest, OutOfWoodOverWaterItHopsOnceFallsSinksAndLosesTheLevelASe
     }
 }
 
+// Out of wood over water, the character splashes once where it breaks the surface on its way
+// down, not on the hop up, and the splash stays there on the water while the character sinks.
+TEST_F(WoodPlacerTest, AFallIntoTheWaterSplashesOnceWhereItBreaksTheSurface) {
+    BuildBridgeScene();
+    engine::GameObject* splashObject = Make("Splash");
+    auto* splash = splashObject->AddComponent<engine::ParticleSystem>();
+    splash->bursts.push_back({0.0f, 10});
+    placer->_splashParticle = splash;
+    Play(0);
+    int plays = 0;
+    float bodyYAtSplash = 0.0f;
+    Vector3 bodyAtSplash;
+    bool wasPlaying = false;
+    for (int i = 0; i < 400 && !placer->HasSinked(); ++i) {
+        Frame();
+        if (splash->isPlaying() && !wasPlaying) {
+            ++plays;
+            bodyAtSplash = scene_.body->position();
+            bodyYAtSplash = bodyAtSplash.y;
+            EXPECT_LT(scene_.body->velocity().y, 0.0f) << "on the way down";
+        }
+        wasPlaying = splash->isPlaying();
+    }
+    ASSERT_TRUE(placer->HasSinked());
+    RunFor(1.5f);
+    EXPECT_EQ(plays, 1);
+    EXPECT_LT(bodyYAtSplash, placer->_waterSurfaceHeight);
+    EXPECT_GT(bodyYAtSplash, placer->_waterSurfaceHeight - 1.0f) << "just under the surface";
+    const Vector3 at = splashObject->transform()->position();
+    EXPECT_FLOAT_EQ(at.y, placer->_waterSurfaceHeight);
+    EXPECT_NEAR(at.x, bodyAtSplash.x, 1e-3f);
+    EXPECT_NEAR(at.z, bodyAtSplash.z, 0.5f);
+}
+
 // A hole whose water starts while the ground probe still sees the bank: the hop leaves the
 // ground with the bank still under the probe, and that must not count as landing (nor may the
 // first steps over the water measure travel from where some earlier bridge began). One hop, one
