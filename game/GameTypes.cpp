@@ -17,6 +17,8 @@
 #include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelEnvironment.hpp"
 #include "game/levels/LevelLoader.hpp"
+#include "game/levels/LevelLook.hpp"
+#include "game/levels/LevelLookController.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/player/AbstractInputController.hpp"
 #include "game/player/AutoplayInputController.hpp"
@@ -55,6 +57,9 @@ void RegisterGameTypes() {
     r.Register<LevelLoader>("LevelLoader").requiredInScene = true;
     r.Register<LevelEnvironment>("LevelEnvironment");
     r.Register<FinishLineController>("FinishLineController");
+    // How each range of levels looks.
+    r.Register<LevelLook>("LevelLook");
+    r.Register<LevelLookController>("LevelLookController");
     // The character and the camera.
     r.Register<PlayerController>("PlayerController").requiredInScene = true;
     r.Register<CameraFollower>("CameraFollower").requiredInScene = true;
