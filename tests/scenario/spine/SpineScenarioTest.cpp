@@ -9,6 +9,7 @@
 #include "EngineFixture.hpp"
 #include "engine/anim/AnimatorSystem.hpp"
 #include "engine/content/ContentLoader.hpp"
+#include "engine/core/Camera.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/platform/Analytics.hpp"
 #include "engine/platform/Haptics.hpp"
@@ -23,6 +24,7 @@
 #include "game/core/GameManager.hpp"
 #include "game/levels/LevelDataProvider.hpp"
 #include "game/levels/LevelEnvironment.hpp"
+#include "game/levels/LevelLookController.hpp"
 #include "game/levels/LevelManager.hpp"
 #include "game/player/PlayerController.hpp"
 #include "game/presentation/LevelProgressController.hpp"
@@ -193,6 +195,43 @@ TEST_F(SpineScenarioTest, ThePopupsSayHowTheLevelEnded) {
     StepSeconds(1.1f);
     ASSERT_TRUE(ui_->_levelUpPanel->activeInHierarchy());
     EXPECT_EQ(ui_->_levelUpMessage->text(), "You made it to \u00d73!");
+}
+
+// Each range of levels has its own sky, ground, track and water colours and scenery along the
+// track, laid into the level so that it goes with it; the open last range covers the levels
+// repeated past the end of the list.
+TEST_F(SpineScenarioTest, EachRangeOfLevelsLoadsWithItsOwnLook) {
+    Step();
+    auto* looks = engine().FindObjectOfType<LevelLookController>();
+    ASSERT_NE(looks, nullptr);
+    struct Case {
+        int index;
+        std::string look;
+    };
+    const Case cases[] = {{0, "Meadow"}, {2, "Meadow"}, {3, "Autumn"}, {6, "Snow"},
+                          {9, "Dusk"},   {40, "Dusk"},  {1, "Meadow"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look + " at index " + std::to_string(c.index));
+        levels_->LoadLevel(c.index, false);
+        Step();
+        const LevelLook* look = looks->LookFor(c.index + 1);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->name(), c.look);
+        EXPECT_EQ(engine::Camera::main()->backgroundColor, look->skyColor);
+        for (const MaterialColor& mc : look->materialColors)
+            EXPECT_EQ(mc.material->color(), mc.color) << mc.material->name();
+        ASSERT_NE(look->scenery, nullptr);
+        int scenery = 0, others = 0;
+        for (engine::Transform* child : levels_->CurrentLevelTransform()->children()) {
+            if (child->gameObject()->name() == look->scenery->name())
+                ++scenery;
+            else if (child->gameObject()->name().starts_with("Scenery"))
+                ++others;
+        }
+        EXPECT_GE(scenery, 3) << "from behind the start to the finish line";
+        EXPECT_LE(scenery, LevelLookController::MaxSceneryCopies);
+        EXPECT_EQ(others, 0) << "no scenery of another look is left in the level";
+    }
 }
 
 TEST_F(SpineScenarioTest, AFingerHeldFromLaunchStartsPlayOnFrame31) {
