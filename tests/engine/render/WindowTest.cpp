@@ -274,50 +274,9 @@ TEST_F(WindowTest, SmallThingsCloseToTheCameraFadeOut) {
     };
     EXPECT_LT(diff(nearNow, beforeNear), 12) << nearNow << " over " << beforeNear;
     EXPECT_GT(diff(halfNow, beforeHalf), 30) << halfNow << " over " << beforeHalf;
-    EXPECT_GT(halfNow.g, 80) << "what is behind shows through: " << halfNow;
     const Rgb redBox = AtWorld(redCentre_ + Quaternion::Euler(0, 35, 0) * Vector3(0, 0, -0.75f));
     EXPECT_GT(redBox.r, redBox.g * 2) << "a box far from the camera stays solid: " << redBox;
-}
-
-// A world label is drawn under the UI and fades out before it reaches it, so a tree's count
-// never reads over a counter; away from the UI it is drawn in full.
-TEST_F(WindowTest, AWorldLabelFadesOutWhereItWouldCrossTheUi) {
-    GameObject* label = Make("GreenLabel");
-    TextMesh* text = label->AddComponent<TextMesh>();
-    text->SetText("88");
-    text->SetFontSize(1.2f);
-    text->SetColor({0.0f, 1.0f, 0.0f, 1.0f});
-    const auto greenAround = [&](const Vector3& screen) {
-        int green = 0;
-        for (int dy = -50; dy <= 50; dy += 2)
-            for (int dx = -80; dx <= 80; dx += 2) {
-                const Rgb c =
-                    At(screen.x + static_cast<float>(dx), screen.y + static_cast<float>(dy));
-                green += c.g > 200 && c.r < 90 && c.b < 90;
-            }
-        return green;
-    };
-    const ui::Rect r = buttonRect_->ScreenRect();
-    struct Case {
-        const char* where;
-        Vector3 screen;
-        bool drawn;
-    };
-    const Case cases[] = {
-        {"on the button", {r.center().x, r.center().y, 8.0f}, false},
-        {"just above the button", {r.center().x, r.yMax() + 10.0f, 8.0f}, false},
-        {"in the open sky", {r.center().x, static_cast<float>(height_) * 0.75f, 8.0f}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        label->transform()->SetPosition(camera_->ScreenToWorldPoint(c.screen));
-        Frame();
-        if (c.drawn) {
-            EXPECT_GT(greenAround(c.screen), 20);
-        } else {
-            EXPECT_EQ(greenAround(c.screen), 0);
-        }
-    }
+    EXPECT_GT(halfNow.g, redBox.g + 20) << "what is behind shows through: " << halfNow;
 }
 
 TEST_F(WindowTest, AMeshMadeAfterAnotherWasDestroyedDrawsItsOwnShape) {

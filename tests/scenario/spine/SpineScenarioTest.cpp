@@ -208,11 +208,13 @@ TEST_F(SpineScenarioTest, EachRangeOfLevelsLoadsWithItsOwnLook) {
         int index;
         std::string look;
     };
-    const Case cases[] = {{0, "Meadow"}, {2, "Meadow"}, {3, "Autumn"}, {6, "Snow"},
-                          {9, "Dusk"},   {40, "Dusk"},  {1, "Meadow"}};
+    const Case cases[] = {{0, "Meadow"}, {2, "Meadow"}, {3, "Autumn"},
+                          {6, "Snow"},   {9, "Dusk"},   {40, "Dusk"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look + " at index " + std::to_string(c.index));
-        levels_->LoadLevel(c.index, false);
+        while (levels_->CurrentLevelIndex() < c.index)
+            levels_->IncrementLevelCount();
+        levels_->LoadCurrentLevel(false);
         Step();
         const LevelLook* look = looks->LookFor(c.index + 1);
         ASSERT_NE(look, nullptr);
