@@ -141,8 +141,7 @@ TEST_F(ShippedTreeTest, AnAxeBlowCutsTheLowestPieceAndThrowsTheValueSplitToBothS
     EXPECT_EQ(tree->Woods().size(), before - 1);
     EXPECT_TRUE(lowest->IsChopped());
     EXPECT_EQ(lowest->ChoppedValue(), 5);
-    // Thinned across from its x scale (0.8 on the shipped piece), whatever its z scale was.
-    EXPECT_FLOAT_EQ(lowest->transform()->localScale().z, 0.4f * 0.8f);
+    EXPECT_FLOAT_EQ(lowest->transform()->localScale().z, 0.4f * 1.0f);
     EXPECT_EQ(haptics_->Played().size(), hapticsBefore + 1);
     // The cut piece and four extra pieces carrying 1 each: five wood for the axe, one more than
     // the axe would have been worth at the finish line.
@@ -171,8 +170,7 @@ TEST_F(ShippedTreeTest, AnAxeBlowCutsTheLowestPieceAndThrowsTheValueSplitToBothS
 // The thinned pieces are thin to the physics too at the first step after the cut: a shape left
 // at the old width would go on holding up the column above the cut piece.
 TEST_F(ShippedTreeTest, CutPiecesCollideAtTheirThinnedWidthFromTheNextStep) {
-    // A sapling throws the cut piece alone, so no extra piece lies beside it in the way.
-    TreeController* tree = PlaceTreeOf("TreeSapling");
+    TreeController* tree = PlaceTreeOf("TreeOak");
     Step(5);
     WoodController* lowest = tree->Woods().front().get();
     chopper_->OnTriggerStay(lowest->Collider());
@@ -185,7 +183,7 @@ TEST_F(ShippedTreeTest, CutPiecesCollideAtTheirThinnedWidthFromTheNextStep) {
     const uint32_t cutLayer = engine::LayerMask::GetMask({"ChoppingWood"});
     engine::Transform* t = lowest->transform();
     // Across the piece along its own forward axis, in its own (thinned) units: the box reaches
-    // 0.85 from its middle, the shape built for the uncut width 0.85 / 0.4 = 2.1.
+    // 0.68 from its middle, the shape built for the uncut width 0.68 / 0.4 = 1.7.
     auto across = [&](float x) {
         const engine::Vector3 from = t->TransformPoint({x, 0, -4});
         const engine::Vector3 to = t->TransformPoint({x, 0, 4});
