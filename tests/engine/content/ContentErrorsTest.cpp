@@ -272,7 +272,7 @@ TEST_F(ContentErrorsTest, MalformedJsonNamesTheLineAndColumn) {
         // The JSON library stops reading at a NUL byte; whatever follows must not pass unseen.
         {std::string("{\"name\": \"T\"}\0garbage", 21), "line 1, column 14", "NUL byte"},
         {std::string("{\"name\": \"T\"}\0", 14), "line 1, column 14", "NUL byte"},
-        {std::string("{\"name\": \"T\0U\"}", 16), "line 1, column 12",
+        {std::string("{\"name\": \"T\0U\"}", 15), "line 1, column 12",
          "a NUL byte inside a string (write it as \\u0000)"},
         // A key given twice names both places instead of keeping the last one.
         {"{\"name\": \"T\",\n \"name\": \"U\"}", "line 2, column 2",
