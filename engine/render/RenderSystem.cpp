@@ -133,6 +133,7 @@ void RenderSystem::OnRender() {
     if (camera)
         view = ViewFor(*camera, w, h);
     renderer_.BeginFrame(w, h, view, static_cast<float>(engine_.time().unscaledTime));
+    BuildUi();
     if (camera)
         DrawScene(view);
     if (DebugDraw::IsCapturing())
@@ -232,7 +233,6 @@ void RenderSystem::DrawScene(const CameraView& view) {
             renderer_.DrawParticle(G(ps->WorldPosition(p)), p.size, 0.0f, p.color);
     }
 
-    GatherUiRects();
     for (const TextMesh* t : fx->texts()) {
         if (!t->IsActiveAndEnabled() || t->text().empty())
             continue;
@@ -290,13 +290,13 @@ float RenderSystem::LabelFadeNearUi(const CameraView& view, const glm::vec3& pos
     return fade;
 }
 
-void DrawEngineUi(Engine& engine, GpuRenderer& renderer);                // UiDraw.cpp
-void GatherEngineUiRects(Engine& engine, std::vector<ScreenRect>& out);  // UiDraw.cpp
-void RenderSystem::DrawUI() {
-    DrawEngineUi(engine_, renderer_);
+void BuildEngineUi(Engine& engine, std::vector<ScreenRect>& covered);  // UiDraw.cpp
+void DrawEngineUi(GpuRenderer& renderer);                              // UiDraw.cpp
+void RenderSystem::BuildUi() {
+    BuildEngineUi(engine_, uiRects_);
 }
-void RenderSystem::GatherUiRects() {
-    GatherEngineUiRects(engine_, uiRects_);
+void RenderSystem::DrawUI() {
+    DrawEngineUi(renderer_);
 }
 
 }  // namespace engine::render

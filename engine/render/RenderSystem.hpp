@@ -57,9 +57,10 @@ private:
     };
     const CachedMesh& GeometryFor(const Mesh& mesh);
     void DrawScene(const CameraView& view);
+    // Builds this frame's UI once, before the scene: the world labels keep clear of where it
+    // draws (uiRects_, in screen pixels), and DrawUI then draws the same list over them.
+    void BuildUi();
     void DrawUI();
-    // Where the UI draws this frame, in screen pixels, for world labels to keep clear of.
-    void GatherUiRects();
 
     // How opaque a label at `position` may be drawn: it fades out as it comes within its own
     // height of the UI, so a tree's count never reads over the HUD.

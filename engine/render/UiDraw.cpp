@@ -36,28 +36,31 @@ void DrawSprite(GpuRenderer& r, std::string_view name, const ui::Rect& rc, const
     }
 }
 
+// This frame's UI, built once: the world labels keep clear of it and then it is drawn over them.
+std::vector<ui::UIDrawCommand>& FrameUi() {
+    static std::vector<ui::UIDrawCommand> commands;
+    return commands;
+}
+
 }  // namespace
 
-// What the UI covers: every visible rectangle, picture and text box it will draw.
-void GatherEngineUiRects(Engine& engine, std::vector<ScreenRect>& out) {
-    out.clear();
+// Builds the UI's draw list for this frame and says what it covers: every visible rectangle,
+// picture and text box it will draw.
+void BuildEngineUi(Engine& engine, std::vector<ScreenRect>& covered) {
+    std::vector<ui::UIDrawCommand>& commands = FrameUi();
+    commands.clear();
+    covered.clear();
     ui::UISystem* uiSystem = engine.GetSystem<ui::UISystem>();
     if (!uiSystem)
         return;
-    static std::vector<ui::UIDrawCommand> commands;
     uiSystem->BuildDrawList(commands);
     for (const ui::UIDrawCommand& c : commands)
         if (c.color.a > 0.05f && c.rect.width > 0.0f && c.rect.height > 0.0f)
-            out.push_back(R(c.rect.x, c.rect.y, c.rect.width, c.rect.height));
+            covered.push_back(R(c.rect.x, c.rect.y, c.rect.width, c.rect.height));
 }
 
-void DrawEngineUi(Engine& engine, GpuRenderer& renderer) {
-    ui::UISystem* uiSystem = engine.GetSystem<ui::UISystem>();
-    if (!uiSystem)
-        return;
-    static std::vector<ui::UIDrawCommand> commands;
-    uiSystem->BuildDrawList(commands);
-    for (const ui::UIDrawCommand& c : commands) {
+void DrawEngineUi(GpuRenderer& renderer) {
+    for (const ui::UIDrawCommand& c : FrameUi()) {
         switch (c.kind) {
             case ui::UIDrawCommand::Kind::Rect:
                 renderer.DrawRect(R(c.rect.x, c.rect.y, c.rect.width, c.rect.height), c.color);
