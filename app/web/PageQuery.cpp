@@ -2,19 +2,11 @@
 
 #include <limits>
 
+#include "engine/core/HexDigit.hpp"
+
 namespace app {
 
 namespace {
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // A form's encoding: '+' is a space and %XX a byte; a '%' without two hex digits stays as it is.
 std::string Decode(std::string_view text) {
@@ -24,9 +16,10 @@ std::string Decode(std::string_view text) {
         const char c = text[i];
         if (c == '+') {
             out.push_back(' ');
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        } else if (c == '%' && i + 2 < text.size() && engine::HexDigit(text[i + 1]) >= 0 &&
+                   engine::HexDigit(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(engine::HexDigit(text[i + 1]) * 16 +
+                                            engine::HexDigit(text[i + 2])));
             i += 2;
         } else {
             out.push_back(c);
